@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the program (Release) and starts it with data/ as its working directory.
+set -euo pipefail
+cd "$(dirname "$0")"
+. tools/packages.sh
+bash tools/install-deps.sh "${BUILD_PACKAGES[@]}"
+
+# SDL 1.2 with no display quietly falls back to a text-mode driver; refuse instead.
+if [ -z "${DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+  echo "run.sh: no display (DISPLAY is not set); run it on a desktop, or set SDL_VIDEODRIVER=dummy to run headless." >&2
+  exit 1
+fi
+
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DSPRITEFW_TESTS=OFF -DSPRITEFW_BENCH=OFF >/dev/null
+cmake --build build-release --target spritetest -j "$(nproc)"
+cd data
+exec ../build-release/spritetest

@@ -1,0 +1,175 @@
+#include "sound/sound.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+SoundBank bank;
+
+const char *listPath = "sounddat.lst";
+constexpr int AUDIO_RATE = 22050;
+constexpr Uint16 AUDIO_SAMPLE_FORMAT = AUDIO_S16LSB;
+constexpr int AUDIO_OUTPUTS = 2;
+constexpr int AUDIO_BUFFER_FRAMES = 1024;
+constexpr int MIN_ENTRY_LENGTH = 6;
+constexpr int NAME_START = 5;
+
+bool IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+void ReleaseMusic()
+{
+    // SDL_mixer's audio thread may still be reading it: halt before freeing.
+    if (bank.music != nullptr) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(bank.music);
+        bank.music = nullptr;
+    }
+}
+
+void HaltEffects()
+{
+    for (int channel = 0; channel < SOUND_CHANNELS; channel++)
+        Mix_HaltChannel(channel);
+}
+
+void PlayMusic(int slot, int loops)
+{
+    if (!bank.ready || slot < 0 || slot >= SOUND_MUSIC_SLOTS || bank.musicNames[slot][0] == '\0')
+        return;
+    ReleaseMusic();
+    bank.music = Mix_LoadMUS(bank.musicNames[slot]);
+    if (bank.music == nullptr)
+        return;
+    Mix_PlayMusic(bank.music, loops);
+}
+
+void ApplyEntry(const SoundListEntry &entry)
+{
+    if (entry.kind == SOUND_ENTRY_MUSIC) {
+        std::strncpy(bank.musicNames[entry.slot], entry.name, SOUND_NAME_SIZE - 1);
+        bank.musicNames[entry.slot][SOUND_NAME_SIZE - 1] = '\0';
+    } else if (entry.kind == SOUND_ENTRY_EFFECT) {
+        Mix_Chunk *&slot = bank.seChunks[entry.slot];
+        // A later entry replaces the earlier one; the old chunk is not playing yet.
+        if (slot != nullptr)
+            Mix_FreeChunk(slot);
+        slot = Mix_LoadWAV_RW(SDL_RWFromFile(entry.name, "rb"), 1);
+    }
+}
+
+} // namespace
+
+SoundBank *Sound_State()
+{
+    return &bank;
+}
+
+SoundListEntry Sound_ParseListLine(const char *line)
+{
+    SoundListEntry entry;
+    entry.kind = SOUND_ENTRY_IGNORED;
+    entry.slot = -1;
+    entry.name[0] = '\0';
+
+    const std::size_t length = std::strlen(line);
+    if (length < MIN_ENTRY_LENGTH || length >= sizeof entry.name)
+        return entry;
+    const char kind = line[0];
+    if (kind != 'M' && kind != 'S')
+        return entry;
+    // The digits are not validated: each character counts by its code minus '0'.
+    const int slot = 100 * (line[1] - '0') + 10 * (line[2] - '0') + (line[3] - '0');
+    const int slots = kind == 'M' ? SOUND_MUSIC_SLOTS : SOUND_SE_SLOTS;
+    if (slot < 0 || slot >= slots)
+        return entry;
+
+    std::memcpy(entry.name, line + NAME_START, length - NAME_START + 1);
+    const std::size_t n = length - NAME_START;
+    // Both tests look at the name as read, so CR LF and a lone LF both end it.
+    const bool lastIsEnd = IsLineEnd(entry.name[n - 1]);
+    const bool secondLastIsEnd = n >= 2 && IsLineEnd(entry.name[n - 2]);
+    if (lastIsEnd)
+        entry.name[n - 1] = '\0';
+    if (secondLastIsEnd)
+        entry.name[n - 2] = '\0';
+
+    entry.kind = kind == 'M' ? SOUND_ENTRY_MUSIC : SOUND_ENTRY_EFFECT;
+    entry.slot = slot;
+    return entry;
+}
+
+void Sound_Init()
+{
+    bank.ready = 1;
+    bank.nextChannel = 0;
+    if (Mix_OpenAudio(AUDIO_RATE, AUDIO_SAMPLE_FORMAT, AUDIO_OUTPUTS, AUDIO_BUFFER_FRAMES) != 0) {
+        bank.ready = 0;
+        std::puts("SDL mixer open failed.");
+        return;
+    }
+    for (char *name : bank.musicNames)
+        name[0] = '\0';
+    for (Mix_Chunk *&chunk : bank.seChunks)
+        chunk = nullptr;
+
+    std::FILE *list = std::fopen(listPath, "r");
+    if (list == nullptr) {
+        // The device stays open; SDL_Quit closes it.
+        bank.ready = 0;
+        return;
+    }
+    char line[SOUND_LINE_READ_SIZE];
+    while (std::fgets(line, sizeof line, list) != nullptr)
+        ApplyEntry(Sound_ParseListLine(line));
+    std::fclose(list);
+}
+
+void Sound_Quit()
+{
+    if (!bank.ready)
+        return;
+    ReleaseMusic();
+    HaltEffects();
+    for (Mix_Chunk *&chunk : bank.seChunks) {
+        if (chunk != nullptr) {
+            Mix_FreeChunk(chunk);
+            chunk = nullptr;
+        }
+    }
+    Mix_CloseAudio();
+}
+
+void Sound_PlayMusic(int slot)
+{
+    PlayMusic(slot, -1);
+}
+
+void Sound_PlayMusicOnce(int slot)
+{
+    PlayMusic(slot, 1);
+}
+
+void Sound_PlaySE(int slot)
+{
+    if (!bank.ready || slot < 0 || slot >= SOUND_SE_SLOTS || bank.seChunks[slot] == nullptr)
+        return;
+    Mix_PlayChannelTimed(bank.nextChannel, bank.seChunks[slot], 0, -1);
+    bank.nextChannel = (bank.nextChannel + 1) % SOUND_CHANNELS;
+}
+
+void Sound_StopMusic()
+{
+    if (bank.ready)
+        Mix_HaltMusic();
+}
+
+void Sound_StopSE()
+{
+    if (bank.ready)
+        HaltEffects();
+}

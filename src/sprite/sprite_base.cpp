@@ -1,0 +1,165 @@
+#include "sprite/sprite_base.h"
+
+#include "sprite/sprite_draw.h"
+#include "text/text.h"
+
+#include <SDL_image.h>
+#include <cstdlib>
+#include <cstring>
+
+SpriteBase *SpriteBase_Create(int width, int height, int bpp)
+{
+    SpriteBase *base = static_cast<SpriteBase *>(std::malloc(sizeof(SpriteBase)));
+    if (base == nullptr)
+        return nullptr;
+    std::memset(base, 0, sizeof *base);
+
+    base->screen = SDL_SetVideoMode(width, height, bpp, SDL_SWSURFACE);
+    if (base->screen == nullptr) {
+        // Nothing else can work without a screen: give up before building the rest.
+        std::free(base);
+        return nullptr;
+    }
+    base->images = ImageBank_Create();
+    base->width = width;
+    base->height = height;
+    base->bpp = bpp;
+    SDL_ShowCursor(SDL_DISABLE);
+    for (int i = 0; i < MAX_SPRITES; i++)
+        base->sprites[i] = Sprite_Create();
+    Text_Init(base, width, height, bpp);
+    return base;
+}
+
+void SpriteBase_Destroy(SpriteBase *base)
+{
+    if (base == nullptr)
+        return;
+    ImageBank_Destroy(base->images);
+    base->images = nullptr;
+    SDL_FreeSurface(base->screen);
+    base->screen = nullptr;
+    for (int i = 0; i < MAX_SPRITES; i++) {
+        Sprite_Destroy(base->sprites[i]);
+        base->sprites[i] = nullptr;
+    }
+    Text_Quit();
+    std::free(base);
+}
+
+void SpriteBase_SetCaption(SpriteBase * /*base*/, const char *caption)
+{
+    SDL_WM_SetCaption(caption, caption);
+}
+
+void SpriteBase_LoadImage(SpriteBase *base, int index, const char *path)
+{
+    ImageBank_Load(base->images, index, path, base->screen, 1);
+}
+
+void SpriteBase_LoadImageRaw(SpriteBase *base, int index, const char *path)
+{
+    ImageBank_Load(base->images, index, path, base->screen, 0);
+}
+
+Sprite *SpriteBase_GetSprite(SpriteBase *base, int index)
+{
+    if (index < 0 || index >= MAX_SPRITES)
+        return nullptr;
+    return base->sprites[index];
+}
+
+SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index)
+{
+    return ImageBank_Get(base->images, index);
+}
+
+void SpriteBase_Render(SpriteBase *base)
+{
+    SpriteBase_DrawSprites(base);
+    Text_Flush(base);
+    SDL_UpdateRect(base->screen, 0, 0, static_cast<Uint32>(base->width), static_cast<Uint32>(base->height));
+    // Cleared after it is shown, so the next frame draws onto black.
+    SDL_FillRect(base->screen, nullptr, 0);
+}
+
+ImageBank *ImageBank_Create()
+{
+    ImageBank *bank = static_cast<ImageBank *>(std::malloc(sizeof(ImageBank)));
+    if (bank == nullptr)
+        return nullptr;
+    bank->lastIndex = MAX_IMAGES - 1;
+    for (SDL_Surface *&slot : bank->slots)
+        slot = nullptr;
+    return bank;
+}
+
+void ImageBank_Destroy(ImageBank *bank)
+{
+    if (bank == nullptr)
+        return;
+    for (SDL_Surface *&slot : bank->slots) {
+        if (slot != nullptr) {
+            SDL_FreeSurface(slot);
+            slot = nullptr;
+        }
+    }
+    std::free(bank);
+}
+
+void ImageBank_Load(ImageBank *bank, int index, const char *path, SDL_Surface *screen, int convert)
+{
+    if (bank == nullptr || index < 0 || index >= MAX_IMAGES)
+        return;
+    SDL_Surface *&slot = bank->slots[index];
+    // The old image goes first, so a failed load leaves the slot empty.
+    if (slot != nullptr) {
+        SDL_FreeSurface(slot);
+        slot = nullptr;
+    }
+    SDL_Surface *loaded = IMG_Load(path);
+    if (loaded == nullptr)
+        return;
+    if (convert == 1) {
+        slot = screen != nullptr ? SDL_ConvertSurface(loaded, screen->format, 0) : nullptr;
+        SDL_FreeSurface(loaded);
+    } else {
+        slot = loaded;
+    }
+}
+
+SDL_Surface *ImageBank_Get(ImageBank *bank, int index)
+{
+    if (bank == nullptr || index < 0 || index >= MAX_IMAGES)
+        return nullptr;
+    return bank->slots[index];
+}
+
+Sprite *Sprite_Create()
+{
+    Sprite *sprite = static_cast<Sprite *>(std::malloc(sizeof(Sprite)));
+    if (sprite == nullptr)
+        return nullptr;
+    // Fields the caller must set before showing the sprite start at zero.
+    std::memset(sprite, 0, sizeof *sprite);
+    sprite->imageId = -1;
+    sprite->visible = 0;
+    sprite->scaleX = 1.0f;
+    sprite->scaleY = 1.0f;
+    sprite->angle = 0.0f;
+    sprite->image = nullptr;
+    return sprite;
+}
+
+void Sprite_Destroy(Sprite *sprite)
+{
+    std::free(sprite);
+}
+
+void Sprite_SetImage(Sprite *sprite, int imageId, SDL_Surface *image)
+{
+    if (sprite == nullptr)
+        return;
+    sprite->image = image;
+    sprite->imageId = imageId;
+}
