@@ -6,12 +6,36 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <sstream>
 #include <vector>
+
+namespace {
+
+struct AlphaCall {
+    SDL_Surface *surface;
+    Uint32 flags;
+    Uint8 value;
+};
+bool recordAlphaCalls = false;
+std::vector<AlphaCall> alphaCalls;
+
+} // namespace
+
+// Stands in for SDL's own function (which it calls) so that the tests see every call.
+extern "C" int SDL_SetAlpha(SDL_Surface *surface, Uint32 flag, Uint8 alpha)
+{
+    using SetAlphaFn = int (*)(SDL_Surface *, Uint32, Uint8);
+    static const SetAlphaFn real = reinterpret_cast<SetAlphaFn>(dlsym(RTLD_NEXT, "SDL_SetAlpha"));
+    if (recordAlphaCalls)
+        alphaCalls.push_back({surface, flag, alpha});
+    return real(surface, flag, alpha);
+}
 
 namespace {
 
@@ -408,16 +432,17 @@ TEST_F(SpriteDrawTest, PlainAlphaIsAppliedOnlyAroundTheBlit)
         Uint16 drawn;
         bool blendsAfter;
         Uint8 alphaAfter;
+        std::vector<std::pair<Uint32, Uint8>> calls;  // flags and value of each SDL_SetAlpha
     };
     const Case cases[] = {
-        // Same alpha as the image: no change at all.
-        {false, 255, 255, WHITE, false, 255},
+        // Same alpha as the image: no call at all.
+        {false, 255, 255, WHITE, false, 255, {}},
+        {true, 128, 128, 0x7bff, true, 128, {}},
         // Half alpha for the blit, then per-surface alpha is put back with SRCALPHA.
-        {false, 255, 128, 0x7bff, true, 255},
-        {false, 255, 0, BLUE, true, 255},
+        {false, 255, 128, 0x7bff, true, 255, {{SDL_SRCALPHA, 128}, {SDL_SRCALPHA, 255}}},
+        {false, 255, 0, BLUE, true, 255, {{SDL_SRCALPHA, 0}, {SDL_SRCALPHA, 255}}},
         // Opaque sprite from a blending image: alpha off for the blit, the old value back after.
-        {true, 128, 255, WHITE, true, 128},
-        {true, 128, 128, 0x7bff, true, 128},
+        {true, 128, 255, WHITE, true, 128, {{0, 0}, {SDL_SRCALPHA, 128}}},
     };
     SDL_Surface *white = MakeSurface(8, 8, 16);
     ASSERT_NE(white, nullptr);
@@ -433,7 +458,16 @@ TEST_F(SpriteDrawTest, PlainAlphaIsAppliedOnlyAroundTheBlit)
         SDL_FillRect(screen, nullptr, BLUE);
 
         Show(0, white, 10, 20, 8, 8, 0, 0, 1.0f, 1.0f, 0.0f, c.spriteAlpha);
+        alphaCalls.clear();
+        recordAlphaCalls = true;
         SpriteBase_DrawSprites(base);
+        recordAlphaCalls = false;
+        ASSERT_EQ(alphaCalls.size(), c.calls.size());
+        for (size_t k = 0; k < c.calls.size(); k++) {
+            EXPECT_EQ(alphaCalls[k].surface, white) << "call " << k;
+            EXPECT_EQ(alphaCalls[k].flags, c.calls[k].first) << "call " << k;
+            EXPECT_EQ(alphaCalls[k].value, c.calls[k].second) << "call " << k;
+        }
         EXPECT_TRUE(SurfaceIs(screen, [&c](int x, int y) {
             return x >= 10 && x < 18 && y >= 20 && y < 28 ? c.drawn : BLUE;
         }));
@@ -574,6 +608,34 @@ TEST_F(SpriteDrawTest, BoxMatchesTheFixedPointDefinition)
         SpriteBase_DrawSprites(base);
         EXPECT_TRUE(SurfaceIs(large, ReferenceOn(box, UNTOUCHED)));
     }
+}
+
+TEST_F(SpriteDrawTest, DiagonalBoxSizeUsesASinglePrecisionProduct)
+{
+    // Find a scale whose product with 1448 rounds up to a multiple of 8 in float, though it lies
+    // below it in double: for w = 128 the two give boxes one pixel apart.
+    float scale = 0.0f;
+    int product = 0;
+    for (int k = 1448; k <= 2896 && scale == 0.0f; k += 8) {
+        float s = std::nextafter(static_cast<float>(k) / 1448.0f, 0.0f);
+        for (int tries = 0; tries < 4 && scale == 0.0f; tries++, s = std::nextafter(s, 0.0f)) {
+            if (s * 1448.0f == static_cast<float>(k) && static_cast<double>(s) * 1448.0 < k) {
+                scale = s;
+                product = k;
+            }
+        }
+    }
+    ASSERT_NE(scale, 0.0f);
+    SCOPED_TRACE(::testing::Message() << "scale " << scale << " times 1448 gives " << product);
+    SDL_Surface *large = MakeSurface(400, 400, 16);
+    ASSERT_NE(large, nullptr);
+    base->screen = large;
+    SDL_FillRect(large, nullptr, UNTOUCHED);
+    Sprite *s = Show(0, picture, 136, 136, 128, 128, 0, 0, scale, scale, 45.0f);
+    const ReferenceBox box = ReferenceRotoZoom(*s);
+    ASSERT_EQ(box.side, product / 8);
+    SpriteBase_DrawSprites(base);
+    EXPECT_TRUE(SurfaceIs(large, ReferenceOn(box, UNTOUCHED)));
 }
 
 TEST_F(SpriteDrawTest, OneDegreeAtScaleOnePointFourNeedsTheDiagonalBox)
