@@ -8,11 +8,13 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
