@@ -700,6 +700,14 @@ TEST_F(SoundTest, QuitHaltsAndReleasesEverythingAndClosesTheDevice)
     Uint16 format;
     int outputs;
     EXPECT_EQ(Mix_QuerySpec(&rate, &format, &outputs), 0);
+
+    // Once quit, the module is idle: a second quit or a play touches nothing.
+    EXPECT_EQ(Sound_State()->ready, 0);
+    MixCalls.clear();
+    Sound_Quit();
+    Sound_PlayMusic(0);
+    Sound_PlaySE(0);
+    EXPECT_TRUE(MixCalls.empty());
 }
 
 TEST_F(SoundTest, DeviceOpensAt22050HzStereo16Bit)

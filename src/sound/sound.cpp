@@ -144,6 +144,8 @@ void Sound_Quit()
         }
     }
     Mix_CloseAudio();
+    // Nothing is left to play or free: later calls, a second quit included, do nothing.
+    bank.ready = 0;
 }
 
 void Sound_PlayMusic(int slot)
