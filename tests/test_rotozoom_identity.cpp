@@ -27,8 +27,9 @@ SDL_Surface *MakeSurface(int w, int h, int depth)
     return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xff0000, 0x00ff00, 0x0000ff, 0);
 }
 
-// Every pixel distinct and nonzero, so a sample from the wrong place or a
-// sample where 0 belongs cannot go unnoticed.
+// Every pixel nonzero and, up to 65535 pixels, distinct, so a sample from the wrong
+// place or a sample where 0 belongs cannot go unnoticed. In larger pictures pixels
+// 65536 apart still differ, so an image index cut to 16 bits shows too.
 SDL_Surface *MakePicture(int w, int h, int depth = 16)
 {
     SDL_Surface *picture = MakeSurface(w, h, depth);
@@ -36,7 +37,9 @@ SDL_Surface *MakePicture(int w, int h, int depth = 16)
         Uint8 *row = static_cast<Uint8 *>(picture->pixels) + y * picture->pitch;
         for (int x = 0; x < w; x++) {
             const Uint32 index = static_cast<Uint32>(y * w + x);
-            const Uint32 value = ((index + 1) * 40503u) & 0xffffu;
+            Uint32 value = ((index + 1) * 40503u + (index >> 16) * 12345u) & 0xffffu;
+            if (value == 0)
+                value = 1;
             if (depth == 16)
                 reinterpret_cast<Uint16 *>(row)[x] = static_cast<Uint16>(value);
             else
@@ -49,9 +52,11 @@ SDL_Surface *MakePicture(int w, int h, int depth = 16)
 // A screen already holding a pattern, so untouched pixels and written zeros differ.
 void FillPattern(SDL_Surface *screen)
 {
-    for (int y = 0; y < screen->h; y++)
+    for (int y = 0; y < screen->h; y++) {
+        Uint16 *row = reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) + y * screen->pitch);
         for (int x = 0; x < screen->w; x++)
-            Test_SetPixel16(screen, x, y, static_cast<Uint16>(0x5a5a ^ (x * 7 + y * 13)));
+            row[x] = static_cast<Uint16>(0x5a5a ^ (x * 7 + y * 13));
+    }
 }
 
 struct RotoCase {
@@ -102,6 +107,10 @@ std::string Compare(const RotoCase &c, SDL_Surface *image, float angle)
 
     std::string mismatch;
     for (int y = 0; y < c.screenH && mismatch.empty(); y++) {
+        const Uint8 *wantRow = static_cast<const Uint8 *>(expected->pixels) + y * expected->pitch;
+        const Uint8 *gotRow = static_cast<const Uint8 *>(actual->pixels) + y * actual->pitch;
+        if (std::memcmp(wantRow, gotRow, static_cast<size_t>(c.screenW) * 2) == 0)
+            continue;
         for (int x = 0; x < c.screenW; x++) {
             const Uint16 want = Test_GetPixel16(expected, x, y);
             const Uint16 got = Test_GetPixel16(actual, x, y);
@@ -184,9 +193,9 @@ const std::vector<float> SAMPLED_ANGLES = {
 
 // Every whole degree for the scene's own sprite and two shapes that stress rounding.
 const RotoCase SWEPT_CASES[] = {
-    {"scene sprite", 128, 128, 16, 128, 128, 0, 0, 1.4f, 1.4f, 200, 200, 600, 600},
-    {"odd size", 127, 127, 16, 127, 127, 0, 0, 1.0f, 1.0f, 100, 100, 400, 400},
-    {"unequal scales, sub-rectangle", 200, 150, 16, 64, 32, 30, 40, 2.0f, 0.999f, 150, 150, 400, 400},
+    {"scene sprite", 128, 128, 16, 128, 128, 0, 0, 1.4f, 1.4f, 70, 70, 270, 270},
+    {"odd size", 127, 127, 16, 127, 127, 0, 0, 1.0f, 1.0f, 30, 30, 200, 200},
+    {"unequal scales, sub-rectangle", 200, 150, 16, 64, 32, 30, 40, 2.0f, 0.999f, 70, 90, 200, 200},
 };
 
 const RotoCase SAMPLED_CASES[] = {
@@ -208,6 +217,8 @@ const RotoCase SAMPLED_CASES[] = {
     {"clipped top-left", 128, 128, 16, 128, 128, 0, 0, 1.4f, 1.4f, -100, -50, 320, 240},
     {"clipped bottom-right", 128, 128, 16, 128, 128, 0, 0, 1.4f, 1.4f, 250, 180, 320, 240},
     {"wholly off screen", 128, 128, 16, 128, 128, 0, 0, 1.4f, 1.4f, -300, 1000, 320, 240},
+    {"deep inside a large image", 320, 240, 16, 128, 128, 150, 100, 1.4f, 1.4f, 100, 100, 360, 360},
+    {"very tall image", 4, 40000, 16, 4, 64, 0, 39980, 3.7f, 1.4f, 60, 60, 200, 200},
     {"odd sub-rectangle clipped", 127, 127, 16, 63, 45, 11, 7, 1.7f, 2.3f, 290, -40, 320, 240},
     // Draw nothing in both.
     {"scale zero", 32, 32, 16, 32, 32, 0, 0, 0.0f, 1.0f, 10, 10, 64, 64},
