@@ -53,7 +53,7 @@ bool SetUpSprite(SpriteSetup &setup)
     return true;
 }
 
-// Angles 1..360 in turn skip 360 (whole degree 0), so every draw has the rotated box.
+// Angles 1..359 in turn: 360 is whole degree 0 again, which has the smaller box.
 float NextAngle(Turn turn, int &angle)
 {
     if (turn == STRAIGHT)
