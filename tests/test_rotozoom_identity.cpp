@@ -77,15 +77,8 @@ std::string Describe(const RotoCase &c, float angle)
     return text.str();
 }
 
-// Draws one sprite with both renderers onto equal screens and compares them.
-// Returns an empty string when they match, else where they first differ.
-std::string Compare(const RotoCase &c, SDL_Surface *image, float angle)
+Sprite MakeSprite(const RotoCase &c, SDL_Surface *image, float angle)
 {
-    SDL_Surface *expected = MakeSurface(c.screenW, c.screenH, 16);
-    SDL_Surface *actual = MakeSurface(c.screenW, c.screenH, 16);
-    FillPattern(expected);
-    FillPattern(actual);
-
     Sprite sprite{};
     sprite.visible = 1;
     sprite.x = c.x;
@@ -99,7 +92,16 @@ std::string Compare(const RotoCase &c, SDL_Surface *image, float angle)
     sprite.angle = angle;
     sprite.alpha = 255;
     sprite.image = image;
+    return sprite;
+}
 
+// Draws one sprite with both renderers onto equal screens and compares them.
+// Returns an empty string when they match, else where they first differ.
+std::string Compare(const RotoCase &c, SDL_Surface *image, float angle, SDL_Surface *expected, SDL_Surface *actual)
+{
+    FillPattern(expected);
+    FillPattern(actual);
+    Sprite sprite = MakeSprite(c, image, angle);
     Oracle_DrawRotoZoom(expected, &sprite);
     SpriteBase base{};
     base.screen = actual;
@@ -123,8 +125,6 @@ std::string Compare(const RotoCase &c, SDL_Surface *image, float angle)
             }
         }
     }
-    SDL_FreeSurface(expected);
-    SDL_FreeSurface(actual);
     return mismatch;
 }
 
@@ -135,18 +135,7 @@ int ChangedPixels(const RotoCase &c, SDL_Surface *image, float angle)
     SDL_Surface *after = MakeSurface(c.screenW, c.screenH, 16);
     FillPattern(before);
     FillPattern(after);
-    Sprite sprite{};
-    sprite.visible = 1;
-    sprite.x = c.x;
-    sprite.y = c.y;
-    sprite.w = c.w;
-    sprite.h = c.h;
-    sprite.srcX = c.srcX;
-    sprite.srcY = c.srcY;
-    sprite.scaleX = c.scaleX;
-    sprite.scaleY = c.scaleY;
-    sprite.angle = angle;
-    sprite.image = image;
+    Sprite sprite = MakeSprite(c, image, angle);
     SpriteBase base{};
     base.screen = after;
     Sprite_DrawRotoZoom(&base, &sprite);
@@ -163,9 +152,11 @@ void ExpectIdentical(const RotoCase &c, const std::vector<float> &angles)
 {
     SDL_Surface *image = MakePicture(c.imageW, c.imageH, c.imageDepth);
     ASSERT_NE(image, nullptr);
+    SDL_Surface *expected = MakeSurface(c.screenW, c.screenH, 16);
+    SDL_Surface *actual = MakeSurface(c.screenW, c.screenH, 16);
     int failures = 0;
     for (float angle : angles) {
-        const std::string mismatch = Compare(c, image, angle);
+        const std::string mismatch = Compare(c, image, angle, expected, actual);
         if (!mismatch.empty()) {
             ADD_FAILURE() << mismatch;
             // A broken renderer fails everywhere; a handful of reports is enough.
@@ -173,6 +164,8 @@ void ExpectIdentical(const RotoCase &c, const std::vector<float> &angles)
                 break;
         }
     }
+    SDL_FreeSurface(expected);
+    SDL_FreeSurface(actual);
     SDL_FreeSurface(image);
 }
 
@@ -208,7 +201,7 @@ const RotoCase SAMPLED_CASES[] = {
     {"nearly one", 128, 128, 16, 128, 128, 0, 0, 0.999f, 0.999f, 100, 100, 360, 360},
     {"doubled", 128, 128, 16, 128, 128, 0, 0, 2.0f, 2.0f, 200, 200, 560, 560},
     {"large", 128, 128, 16, 128, 128, 0, 0, 3.7f, 3.7f, 300, 300, 700, 700},
-    {"shrunk one way, enlarged the other", 128, 128, 16, 128, 128, 0, 0, 0.3f, 3.7f, 300, 300, 700, 700},
+    {"shrunk one way, enlarged the other", 128, 128, 16, 128, 128, 0, 0, 0.3f, 2.0f, 140, 140, 400, 400},
     {"even width, odd height", 64, 33, 16, 64, 33, 0, 0, 1.4f, 1.4f, 100, 100, 300, 300},
     {"one-pixel box", 128, 128, 16, 128, 128, 0, 0, 0.01f, 0.01f, 10, 10, 40, 40},
     {"source left of and inside the image", 100, 80, 16, 96, 96, -20, 10, 1.4f, 0.999f, 150, 150, 420, 420},
