@@ -411,10 +411,18 @@ void Sprite_DrawRotoZoom(SpriteBase *base, Sprite *sprite)
     if (!FitsInt32(reachU) || !FitsInt32(reachV) || !FitsInt32(limitU) || !FitsInt32(limitV))
         return;
 
+    // An RLE-accelerated image has no plain pixels until it is locked.
+    const bool lockImage = SDL_MUSTLOCK(image);
+    if (lockImage && SDL_LockSurface(image) != 0)
+        return;
     SDL_Surface *box = SDL_CreateRGBSurface(SDL_SWSURFACE, n, n, 16, screen->format->Rmask, screen->format->Gmask,
                                             screen->format->Bmask, screen->format->Amask);
-    if (box == nullptr)
+    if (box == nullptr || image->pixels == nullptr) {
+        SDL_FreeSurface(box);
+        if (lockImage)
+            SDL_UnlockSurface(image);
         return;
+    }
     Uint16 *boxPixels = static_cast<Uint16 *>(box->pixels);
     const int boxStride = box->pitch / 2;
 
@@ -447,6 +455,8 @@ void Sprite_DrawRotoZoom(SpriteBase *base, Sprite *sprite)
         AxisRun_Init(&fill.axisV, v0 + srcY * FIXED_ONE, dVr, dVc, top * FIXED_ONE, bottom * FIXED_ONE);
         RotoZoom_FillBox(&fill);
     }
+    if (lockImage)
+        SDL_UnlockSurface(image);
 
     SDL_Rect source = {0, 0, static_cast<Uint16>(n), static_cast<Uint16>(n)};
     SDL_Rect dest;
