@@ -176,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FrameLoopTiming, ::testing::Values(
     TimingCase{16, 20, 0, 1, 2},
     TimingCase{20, 48, 0, 3, 4},
     TimingCase{300, 1000, 0, 62, 63},
+    // The frame skip has no upper bound.
+    TimingCase{2, 3200, 14, 200, 201},
     // A clock that steps back: D from -1 to -15 still gives frame skip 0 ...
     TimingCase{2, -1, 14, 0, 1},
     TimingCase{2, -15, 14, 0, 1},

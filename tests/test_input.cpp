@@ -354,6 +354,15 @@ TEST_F(InputTest, EventsFromJoystickTwoOrHigherAreIgnored)
         Input_Poll();
         EXPECT_EQ(Input_GetButtons(0), PAD_UP | PAD_LEFT) << "which " << int(which);
         EXPECT_EQ(Input_GetButtons(1), PAD_DOWN | PAD_RIGHT) << "which " << int(which);
+        // Nor does anything else in the record change: no write lands beside the two sets.
+        const InputState &s = *Input_State();
+        for (int pad = 0; pad < MAX_PADS; pad++) {
+            EXPECT_EQ(s.joysticks[pad], nullptr) << "which " << int(which);
+            EXPECT_EQ(s.previous[pad], Input_GetButtons(pad)) << "which " << int(which);
+            EXPECT_EQ(s.axisCount[pad], 0) << "which " << int(which);
+            EXPECT_EQ(s.buttonCount[pad], 0) << "which " << int(which);
+        }
+        EXPECT_EQ(s.quit, 0);
 
         // The alternative layouts ignore them the same way.
         SDL_Event down = JoyButton(SDL_JOYBUTTONDOWN, which, 1, SDL_PRESSED);
