@@ -13,7 +13,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/spritetest-run-XXXXXX")
+work=$(mktemp -d -t spritetest-run-XXXXXX)
 pid=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
