@@ -38,6 +38,55 @@ bool FitsInt32(std::int64_t value)
     return value >= INT32_MIN && value <= INT32_MAX;
 }
 
+// Everything the pixel loop reads, worked out per sprite beforehand.
+struct FillParams {
+    const Uint16 *imagePixels;
+    int imageStride;
+    std::int64_t imageW;
+    std::int64_t imageH;
+    std::int64_t srcX;
+    std::int64_t srcY;
+    Uint16 *boxPixels;
+    int boxStride;
+    int n;
+    std::int32_t u0;
+    std::int32_t v0;
+    std::int32_t dUc;
+    std::int32_t dVc;
+    std::int32_t dUr;
+    std::int32_t dVr;
+    std::int32_t limitU;
+    std::int32_t limitV;
+};
+
+// The pixel loop, kept out of line so the cross build can check that it calls no
+// soft-float or division helper (the handheld has no FPU and no divide instruction).
+__attribute__((noinline)) void RotoZoom_FillBox(const FillParams &p)
+{
+    std::int32_t rowU = p.u0;
+    std::int32_t rowV = p.v0;
+    for (int j = 0; j < p.n; j++) {
+        Uint16 *out = p.boxPixels + j * p.boxStride;
+        std::int32_t u = rowU;
+        std::int32_t v = rowV;
+        for (int i = 0; i < p.n; i++) {
+            Uint16 pixel = 0;
+            if (u >= 0 && u < p.limitU && v >= 0 && v < p.limitV) {
+                // Outside the image's own pixels the sample is 0 as well.
+                const std::int64_t column = p.srcX + (u >> FIXED_SHIFT);
+                const std::int64_t row = p.srcY + (v >> FIXED_SHIFT);
+                if (column >= 0 && column < p.imageW && row >= 0 && row < p.imageH)
+                    pixel = p.imagePixels[row * p.imageStride + column];
+            }
+            out[i] = pixel;
+            u += p.dUc;
+            v += p.dVc;
+        }
+        rowU += p.dUr;
+        rowV += p.dVr;
+    }
+}
+
 } // namespace
 
 void SpriteBase_DrawSprites(SpriteBase *base)
@@ -141,37 +190,25 @@ void Sprite_DrawRotoZoom(SpriteBase *base, Sprite *sprite)
     if (box == nullptr)
         return;
 
-    const int imageStride = image->pitch / 2;
-    const int boxStride = box->pitch / 2;
-    const Uint16 *imagePixels = static_cast<const Uint16 *>(image->pixels);
-    Uint16 *boxPixels = static_cast<Uint16 *>(box->pixels);
-    const std::int64_t srcX = sprite->srcX;
-    const std::int64_t srcY = sprite->srcY;
-    const std::int64_t imageW = image->w;
-    const std::int64_t imageH = image->h;
-
-    std::int32_t rowU = static_cast<std::int32_t>(u0);
-    std::int32_t rowV = static_cast<std::int32_t>(v0);
-    for (int j = 0; j < n; j++) {
-        Uint16 *out = boxPixels + j * boxStride;
-        std::int32_t u = rowU;
-        std::int32_t v = rowV;
-        for (int i = 0; i < n; i++) {
-            Uint16 pixel = 0;
-            if (u >= 0 && u < limitU && v >= 0 && v < limitV) {
-                // Outside the image's own pixels the sample is 0 as well.
-                const std::int64_t column = srcX + (u >> FIXED_SHIFT);
-                const std::int64_t row = srcY + (v >> FIXED_SHIFT);
-                if (column >= 0 && column < imageW && row >= 0 && row < imageH)
-                    pixel = imagePixels[row * imageStride + column];
-            }
-            out[i] = pixel;
-            u += static_cast<std::int32_t>(dUc);
-            v += static_cast<std::int32_t>(dVc);
-        }
-        rowU += static_cast<std::int32_t>(dUr);
-        rowV += static_cast<std::int32_t>(dVr);
-    }
+    FillParams fill;
+    fill.imagePixels = static_cast<const Uint16 *>(image->pixels);
+    fill.imageStride = image->pitch / 2;
+    fill.imageW = image->w;
+    fill.imageH = image->h;
+    fill.srcX = sprite->srcX;
+    fill.srcY = sprite->srcY;
+    fill.boxPixels = static_cast<Uint16 *>(box->pixels);
+    fill.boxStride = box->pitch / 2;
+    fill.n = n;
+    fill.u0 = static_cast<std::int32_t>(u0);
+    fill.v0 = static_cast<std::int32_t>(v0);
+    fill.dUc = static_cast<std::int32_t>(dUc);
+    fill.dVc = static_cast<std::int32_t>(dVc);
+    fill.dUr = static_cast<std::int32_t>(dUr);
+    fill.dVr = static_cast<std::int32_t>(dVr);
+    fill.limitU = static_cast<std::int32_t>(limitU);
+    fill.limitV = static_cast<std::int32_t>(limitV);
+    RotoZoom_FillBox(fill);
 
     SDL_Rect source = {0, 0, static_cast<Uint16>(n), static_cast<Uint16>(n)};
     SDL_Rect dest;
