@@ -17,7 +17,10 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build-armel -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armel.cmake \
+# The toolchain is read from the cache after the first configure.
+toolchain=()
+[ -f build-armel/CMakeCache.txt ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armel.cmake)
+cmake -S . -B build-armel "${toolchain[@]}" \
   -DARMEL_SYSROOT="$PWD/$sysroot" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPRITEFW_BENCH=OFF
 cmake --build build-armel -j "$jobs"
 # The program's shell-script tests drive a desktop window; they are left to test.sh.
