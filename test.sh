@@ -15,3 +15,8 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPRITEFW_SANITIZE=ON -DSPRIT
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+
+# Opt-in: the same unit tests cross-built for armel and run under qemu (downloads ~100 MB once).
+if [ "${SPRITEFW_TEST_ARMEL:-0}" = 1 ]; then
+  ./test-armel.sh
+fi
