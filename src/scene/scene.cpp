@@ -3,6 +3,7 @@
 #include "input/input.h"
 #include "sprite/sprite_base.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -11,7 +12,7 @@ constexpr int STATE_LOADING = 0;
 constexpr int STATE_RUNNING = 1;
 
 constexpr int PICTURE_SLOT = 0;
-const char *picturePath = "check.png";
+constexpr const char *PICTURE_PATH = "check.png";
 constexpr int SPRITE_SIZE = 128;
 // A 128 x 128 sprite stays wholly on the 320 x 240 screen within these bounds.
 constexpr int MAX_X = 320 - SPRITE_SIZE - 1;
@@ -24,6 +25,12 @@ constexpr float ROTATE_SCALE = 1.4f;
 constexpr float ROTATE_STEP = 1.0f;
 constexpr float FULL_TURN = 360.0f;
 
+// Counts wrap instead of overflowing after 2^31 updates.
+std::int32_t WrappingIncrement(std::int32_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
+}
+
 int RandomDirection()
 {
     return (std::rand() % 2 != 0) ? 1 : -1;
@@ -32,7 +39,7 @@ int RandomDirection()
 void LoadScene(SpriteTestScene *scene)
 {
     SpriteBase *base = scene->spriteBase;
-    SpriteBase_LoadImage(base, PICTURE_SLOT, picturePath);
+    SpriteBase_LoadImage(base, PICTURE_SLOT, PICTURE_PATH);
     // Five draws per mover in this order, so a seeded run always lays out the same.
     for (int k = 0; k < SCENE_MOVERS; k++) {
         Mover &mover = scene->movers[k];
@@ -77,7 +84,7 @@ void MoveSprite(Mover &mover)
 
 void RunScene(SpriteTestScene *scene)
 {
-    scene->updateCount++;
+    scene->updateCount = WrappingIncrement(scene->updateCount);
     const PadButtons pressed = Input_GetPressed(0);
     if ((pressed & PAD_UP) && scene->shownCount < MAX_SHOWN) {
         scene->shownCount++;
@@ -92,7 +99,7 @@ void RunScene(SpriteTestScene *scene)
 
     for (int k = 0; k < SCENE_MOVERS; k++) {
         Mover &mover = scene->movers[k];
-        mover.counter++;
+        mover.counter = WrappingIncrement(mover.counter);
         mover.sprite->alpha = 255;
         MoveSprite(mover);
         Sprite *sprite = mover.sprite;
@@ -135,6 +142,8 @@ int Scene_Update(SpriteTestScene *scene, int /*step*/)
         LoadScene(scene);
         return 0;
     }
-    RunScene(scene);
+    // Only the running state moves anything; any other value is left alone.
+    if (scene->state == STATE_RUNNING)
+        RunScene(scene);
     return 1;
 }
