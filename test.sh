@@ -15,3 +15,6 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPRITEFW_SANITIZE=ON -DSPRIT
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+
+# A soak of the sanitizer build's program in a virtual X server: 5,000 frames with keys pressed.
+PROGRAM=build-asan/spritetest DATA_DIR=data SOURCE_DIR=. BUILD_DIR=build-asan bash tests/scripts/soak_x11.sh

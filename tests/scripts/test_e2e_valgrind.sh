@@ -3,4 +3,4 @@
 # and nothing definitely or indirectly lost, apart from the suppressed libX11/libasound records.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-exec python3 "$here/e2e_x11.py" valgrind
+exec python3 -B "$here/e2e_x11.py" valgrind

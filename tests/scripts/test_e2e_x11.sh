@@ -3,4 +3,4 @@
 # pictures read from screenshots, the keys, and quitting by Escape, q and the window's close button.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-exec python3 "$here/e2e_x11.py" full
+exec python3 -B "$here/e2e_x11.py" full
