@@ -316,6 +316,7 @@ def scenario_soak(s, data_dir, source_dir, frames_wanted, seed):
     }
     s.start_program(prefix=['/usr/bin/time', '-v', '-o', timelog], extra_env=extra, log_name='soak.log')
     pid = child_pid(s.proc.pid)
+    s.inner_pid = pid
     s.find_window(60)
     s.conn.count_frames_of(s.window)
     screen = Screen(s, data_dir)

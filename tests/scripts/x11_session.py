@@ -205,6 +205,18 @@ def require_tools(names):
     return missing
 
 
+def _terminated(signum, _frame):
+    raise SystemExit(128 + signum)
+
+
+PR_SET_PDEATHSIG = 1
+
+
+def die_with_parent():
+    """Asks the kernel for a TERM when the parent goes (the shell wrapper killed by a timeout)."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 class Session:
     """One virtual X server, a temporary working directory with the data files, and the program."""
 
@@ -219,10 +231,12 @@ class Session:
         self.workdir = None
         self.display = None
         self.log = None
+        self.inner_pid = None
 
     def __enter__(self):
         # Make a TERM from CTest's timeout unwind through the clean-up below.
-        signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(SystemExit(143)))
+        signal.signal(signal.SIGTERM, _terminated)
+        die_with_parent()
         self.workdir = tempfile.mkdtemp(prefix='spritetest-e2e-')
         for name in os.listdir(self.data_dir):
             src = os.path.join(self.data_dir, name)
@@ -250,7 +264,8 @@ class Session:
         # -displayfd lets the server take a free display number itself and tell us which.
         self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_fd), '-screen', '0', '640x480x24',
                                       '-noreset', '-nolisten', 'tcp'],
-                                     pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                     pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     preexec_fn=die_with_parent)
         os.close(write_fd)
         number = b''
         deadline = time.monotonic() + 15
@@ -277,10 +292,17 @@ class Session:
         self.log = os.path.join(self.artifacts, log_name)
         with open(self.log, 'wb') as out:
             self.proc = subprocess.Popen(list(prefix) + [self.program], cwd=self.workdir, env=self.env(extra_env),
-                                         stdout=out, stderr=subprocess.STDOUT)
+                                         stdout=out, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
         self.window = None
 
     def stop_program(self):
+        if self.inner_pid and self.proc and self.proc.poll() is None:
+            # The program runs under a wrapper (/usr/bin/time) that would leave it behind.
+            try:
+                os.kill(self.inner_pid, signal.SIGTERM)
+                self.proc.wait(10)
+            except (OSError, subprocess.TimeoutExpired):
+                pass
         if self.proc and self.proc.poll() is None:
             self.proc.terminate()
             try:
