@@ -822,3 +822,26 @@ TEST_F(SpriteDrawTest, ThirtyTwoBitScreenGetsNoRotatedSprite)
 }
 
 } // namespace
+
+TEST_F(SpriteDrawTest, RleAcceleratedImageIsReadThroughALock)
+{
+    // The same picture twice: one plain, one RLE-encoded by a first colour-keyed blit.
+    SDL_Surface *rle = MakeSurface(PICTURE_SIDE, PICTURE_SIDE, 16);
+    ASSERT_NE(rle, nullptr);
+    ASSERT_EQ(SDL_BlitSurface(picture, nullptr, rle, nullptr), 0);
+    ASSERT_EQ(SDL_SetColorKey(rle, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0), 0);
+    ASSERT_EQ(SDL_BlitSurface(rle, nullptr, screen, nullptr), 0);
+    ASSERT_TRUE(SDL_MUSTLOCK(rle));
+
+    SDL_FillRect(screen, nullptr, UNTOUCHED);
+    Show(0, picture, 100, 60, 128, 128, 0, 0, 1.4f, 1.4f, 33.0f);
+    SpriteBase_DrawSprites(base);
+    const std::vector<Uint16> expected = Snapshot(screen);
+
+    SDL_FillRect(screen, nullptr, UNTOUCHED);
+    Show(0, rle, 100, 60, 128, 128, 0, 0, 1.4f, 1.4f, 33.0f);
+    SpriteBase_DrawSprites(base);
+    EXPECT_TRUE(Snapshot(screen) == expected);
+    // The lock is released again: the image still blits as before.
+    EXPECT_EQ(rle->locked, 0);
+}

@@ -19,7 +19,9 @@ void PrintLine(const FrameLoopOps *ops)
 int FrameLoop_WaitTime(std::int32_t workTime)
 {
     // One unsigned test covers 0..15; negative W wraps to a large value and waits nothing.
-    if (static_cast<std::uint32_t>(FRAME_MS - 1 - workTime) <= static_cast<std::uint32_t>(FRAME_MS - 1))
+    // Subtracting in unsigned keeps the extreme W values free of signed overflow.
+    const std::uint32_t fromLast = static_cast<std::uint32_t>(FRAME_MS - 1) - static_cast<std::uint32_t>(workTime);
+    if (fromLast <= static_cast<std::uint32_t>(FRAME_MS - 1))
         return FRAME_MS - workTime;
     return 0;
 }

@@ -83,7 +83,9 @@ SoundListEntry Sound_ParseListLine(const char *line)
     if (kind != 'M' && kind != 'S')
         return entry;
     // The digits are not validated: each character counts by its code minus '0'.
-    const int slot = 100 * (line[1] - '0') + 10 * (line[2] - '0') + (line[3] - '0');
+    // Codes are taken unsigned so that a byte above 127 means the same on every platform.
+    const auto code = [line](int position) { return static_cast<unsigned char>(line[position]) - '0'; };
+    const int slot = 100 * code(1) + 10 * code(2) + code(3);
     const int slots = kind == 'M' ? SOUND_MUSIC_SLOTS : SOUND_SE_SLOTS;
     if (slot < 0 || slot >= slots)
         return entry;
@@ -142,6 +144,8 @@ void Sound_Quit()
         }
     }
     Mix_CloseAudio();
+    // Nothing is left to play or free: later calls, a second quit included, do nothing.
+    bank.ready = 0;
 }
 
 void Sound_PlayMusic(int slot)

@@ -1,10 +1,16 @@
 #include "sprite/sprite_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "sprite/trig_tables.inc"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -36,6 +42,217 @@ bool ScaleInRange(float scale)
 bool FitsInt32(std::int64_t value)
 {
     return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+// floor(x / divisor) of a numerator x that changes by the same step every box row,
+// kept exactly as quotient and remainder so that a row costs additions only.
+struct RowQuotient {
+    std::int64_t quotient;
+    std::int64_t remainder; // 0 <= remainder < divisor
+    std::int64_t divisor;
+    std::int64_t quotientStep;
+    std::int64_t remainderStep; // 0 <= remainderStep < divisor
+};
+
+std::int64_t FloorDiv(std::int64_t x, std::int64_t divisor)
+{
+    std::int64_t q = x / divisor;
+    if (x % divisor != 0 && x < 0)
+        q--;
+    return q;
+}
+
+void RowQuotient_Init(RowQuotient *t, std::int64_t x, std::int64_t step, std::int64_t divisor)
+{
+    t->divisor = divisor;
+    t->quotient = FloorDiv(x, divisor);
+    t->remainder = x - t->quotient * divisor;
+    t->quotientStep = FloorDiv(step, divisor);
+    t->remainderStep = step - t->quotientStep * divisor;
+}
+
+inline void RowQuotient_Step(RowQuotient *t)
+{
+    t->quotient += t->quotientStep;
+    t->remainder += t->remainderStep;
+    if (t->remainder >= t->divisor) {
+        t->remainder -= t->divisor;
+        t->quotient++;
+    }
+}
+
+// One source axis: the coordinate c = rowStart + i * columnStep of box column i is
+// sampled only while low <= c < high. Along a row that holds for one run of columns,
+// found from floor((rowStart - low) / |columnStep|) and floor((rowStart - high) / |columnStep|).
+struct AxisRun {
+    int direction; // sign of columnStep
+    std::int64_t rowStart;
+    std::int64_t rowStep;
+    std::int64_t low;
+    std::int64_t high;
+    RowQuotient fromLow;
+    RowQuotient fromHigh;
+};
+
+void AxisRun_Init(AxisRun *axis, std::int64_t rowStart, std::int64_t rowStep, std::int64_t columnStep,
+                  std::int64_t low, std::int64_t high)
+{
+    axis->direction = columnStep > 0 ? 1 : (columnStep < 0 ? -1 : 0);
+    axis->rowStart = rowStart;
+    axis->rowStep = rowStep;
+    axis->low = low;
+    axis->high = high;
+    const std::int64_t divisor = columnStep > 0 ? columnStep : -columnStep;
+    if (divisor != 0) {
+        RowQuotient_Init(&axis->fromLow, rowStart - low, rowStep, divisor);
+        RowQuotient_Init(&axis->fromHigh, rowStart - high, rowStep, divisor);
+    }
+}
+
+// Narrows [first, last) to the columns of the current row inside the axis's range.
+inline void AxisRun_Clip(const AxisRun *axis, std::int64_t *first, std::int64_t *last)
+{
+    std::int64_t begin;
+    std::int64_t end;
+    if (axis->direction > 0) {
+        begin = -axis->fromLow.quotient;
+        end = -axis->fromHigh.quotient;
+    } else if (axis->direction < 0) {
+        begin = axis->fromHigh.quotient + 1;
+        end = axis->fromLow.quotient + 1;
+    } else {
+        if (axis->rowStart >= axis->low && axis->rowStart < axis->high)
+            return;
+        begin = 0;
+        end = 0;
+    }
+    if (begin > *first)
+        *first = begin;
+    if (end < *last)
+        *last = end;
+}
+
+inline void AxisRun_Step(AxisRun *axis)
+{
+    axis->rowStart += axis->rowStep;
+    if (axis->direction != 0) {
+        RowQuotient_Step(&axis->fromLow);
+        RowQuotient_Step(&axis->fromHigh);
+    }
+}
+
+// Everything the box fill needs, worked out per sprite. Coordinates are in 1/1024
+// source pixel; u and v here are measured from the image's own top-left corner.
+struct BoxFill {
+    const Uint16 *image;
+    std::int32_t imageStride;
+    Uint16 *box;
+    std::int32_t boxStride;
+    std::int32_t n;
+    std::int32_t dUc, dVc, dUr, dVr;
+    AxisRun axisU;
+    AxisRun axisV;
+    // Pixel columns, rows and the stride fit 16-bit lanes, so samples can be addressed
+    // four at a time; with shortIndexes every image index fits 16 bits as well.
+    bool packedAddressing;
+    bool shortIndexes;
+};
+
+#if defined(__SSE2__)
+// Image index of four samples. Positions arrive scaled by 64, so that each lane's
+// upper 16 bits are its pixel column or row; one multiply-add gives row * stride + column.
+inline __m128i PackedIndex(__m128i laneU, __m128i laneV, __m128i weights)
+{
+    const __m128i upperHalf = _mm_set1_epi32(static_cast<int>(0xffff0000u));
+    return _mm_madd_epi16(_mm_or_si128(_mm_and_si128(laneV, upperHalf), _mm_srli_epi32(laneU, 16)), weights);
+}
+
+template <bool SHORT_INDEX> inline std::uint32_t Lane(__m128i index, int lane)
+{
+    if (SHORT_INDEX) {
+        switch (lane) {
+        case 0: return static_cast<std::uint32_t>(_mm_extract_epi16(index, 0));
+        case 1: return static_cast<std::uint32_t>(_mm_extract_epi16(index, 2));
+        case 2: return static_cast<std::uint32_t>(_mm_extract_epi16(index, 4));
+        default: return static_cast<std::uint32_t>(_mm_extract_epi16(index, 6));
+        }
+    }
+    switch (lane) {
+    case 0: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(index));
+    case 1: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0x55)));
+    case 2: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0xaa)));
+    default: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0xff)));
+    }
+}
+
+// Samples `groups` runs of eight pixels from image position (u, v) on.
+template <bool SHORT_INDEX>
+void SampleGroups(const Uint16 *image, std::int32_t stride, Uint16 *out, std::int32_t groups, std::int32_t u,
+                  std::int32_t v, std::int32_t dUc, std::int32_t dVc)
+{
+    const __m128i weights = _mm_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(stride) << 16) | 1u));
+    // Wrapping unsigned arithmetic: lanes past the run may overflow, the used ones never do.
+    const std::uint32_t su = static_cast<std::uint32_t>(u) << 6;
+    const std::uint32_t sv = static_cast<std::uint32_t>(v) << 6;
+    const std::uint32_t du = static_cast<std::uint32_t>(dUc) << 6;
+    const std::uint32_t dv = static_cast<std::uint32_t>(dVc) << 6;
+    __m128i laneU0 = _mm_setr_epi32(static_cast<int>(su), static_cast<int>(su + du), static_cast<int>(su + 2 * du),
+                                    static_cast<int>(su + 3 * du));
+    __m128i laneV0 = _mm_setr_epi32(static_cast<int>(sv), static_cast<int>(sv + dv), static_cast<int>(sv + 2 * dv),
+                                    static_cast<int>(sv + 3 * dv));
+    const __m128i fourU = _mm_set1_epi32(static_cast<int>(4 * du));
+    const __m128i fourV = _mm_set1_epi32(static_cast<int>(4 * dv));
+    const __m128i eightU = _mm_set1_epi32(static_cast<int>(8 * du));
+    const __m128i eightV = _mm_set1_epi32(static_cast<int>(8 * dv));
+    __m128i laneU1 = _mm_add_epi32(laneU0, fourU);
+    __m128i laneV1 = _mm_add_epi32(laneV0, fourV);
+    for (std::int32_t g = 0; g < groups; g++) {
+        const __m128i first = PackedIndex(laneU0, laneV0, weights);
+        const __m128i second = PackedIndex(laneU1, laneV1, weights);
+        out[0] = image[Lane<SHORT_INDEX>(first, 0)];
+        out[1] = image[Lane<SHORT_INDEX>(first, 1)];
+        out[2] = image[Lane<SHORT_INDEX>(first, 2)];
+        out[3] = image[Lane<SHORT_INDEX>(first, 3)];
+        out[4] = image[Lane<SHORT_INDEX>(second, 0)];
+        out[5] = image[Lane<SHORT_INDEX>(second, 1)];
+        out[6] = image[Lane<SHORT_INDEX>(second, 2)];
+        out[7] = image[Lane<SHORT_INDEX>(second, 3)];
+        out += 8;
+        laneU0 = _mm_add_epi32(laneU0, eightU);
+        laneV0 = _mm_add_epi32(laneV0, eightV);
+        laneU1 = _mm_add_epi32(laneU1, eightU);
+        laneV1 = _mm_add_epi32(laneV1, eightV);
+    }
+}
+#endif
+
+// Samples box columns [begin, end) of one row starting at image position (u, v);
+// every one of them lies inside the image.
+inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t begin, std::int32_t end, std::int32_t u,
+                      std::int32_t v)
+{
+    const Uint16 *image = fill->image;
+    const std::int32_t stride = fill->imageStride;
+    const std::int32_t dUc = fill->dUc;
+    const std::int32_t dVc = fill->dVc;
+    std::int32_t i = begin;
+#if defined(__SSE2__)
+    const std::int32_t groups = (end - begin) / 8;
+    if (fill->packedAddressing && groups > 0) {
+        if (fill->shortIndexes)
+            SampleGroups<true>(image, stride, out + begin, groups, u, v, dUc, dVc);
+        else
+            SampleGroups<false>(image, stride, out + begin, groups, u, v, dUc, dVc);
+        i += groups * 8;
+        u += groups * 8 * dUc;
+        v += groups * 8 * dVc;
+    }
+#endif
+    for (; i < end; i++) {
+        out[i] = image[(v >> FIXED_SHIFT) * stride + (u >> FIXED_SHIFT)];
+        u += dUc;
+        v += dVc;
+    }
 }
 
 } // namespace
@@ -80,6 +297,64 @@ void Sprite_DrawPlain(SpriteBase *base, Sprite *sprite)
     SDL_BlitSurface(image, &source, base->screen, &dest);
     if (change)
         SDL_SetAlpha(image, SDL_SRCALPHA, old);
+}
+
+// Fills the N x N box. Per row the columns whose samples lie inside both the source
+// rectangle and the image form one run; it is found by additions only, the columns
+// around it are zeroed in bulk and the run is sampled without per-pixel tests. Kept
+// out of line and free of floating point and 64-bit division: on the handheld both
+// are library calls.
+static __attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill)
+{
+    const std::int32_t n = fill->n;
+    const std::int32_t stride = fill->imageStride;
+    const std::int32_t dUc = fill->dUc;
+    const std::int32_t dVc = fill->dVc;
+    const Uint16 *image = fill->image;
+    AxisRun *axisU = &fill->axisU;
+    AxisRun *axisV = &fill->axisV;
+    // With no rotation a box row reads one image row, and consecutive box rows
+    // that read the same image row are equal.
+    const bool straight = dVc == 0 && fill->dUr == 0;
+    const Uint16 *lastSource = nullptr;
+    const Uint16 *lastRow = nullptr;
+
+    for (std::int32_t j = 0; j < n; j++) {
+        Uint16 *out = fill->box + j * fill->boxStride;
+        std::int64_t first = 0;
+        std::int64_t last = n;
+        AxisRun_Clip(axisU, &first, &last);
+        AxisRun_Clip(axisV, &first, &last);
+        if (first >= last) {
+            std::memset(out, 0, static_cast<std::size_t>(n) * sizeof(Uint16));
+            lastRow = nullptr;
+        } else {
+            const std::int32_t begin = static_cast<std::int32_t>(first);
+            const std::int32_t end = static_cast<std::int32_t>(last);
+            std::memset(out, 0, static_cast<std::size_t>(begin) * sizeof(Uint16));
+            std::memset(out + end, 0, static_cast<std::size_t>(n - end) * sizeof(Uint16));
+            // The first sampled position lies inside the image, so it fits 32 bits.
+            std::int32_t u = static_cast<std::int32_t>(axisU->rowStart + static_cast<std::int64_t>(begin) * dUc);
+            std::int32_t v = static_cast<std::int32_t>(axisV->rowStart + static_cast<std::int64_t>(begin) * dVc);
+            if (straight) {
+                const Uint16 *source = image + (v >> FIXED_SHIFT) * stride;
+                if (source == lastSource && lastRow != nullptr) {
+                    std::memcpy(out + begin, lastRow + begin, static_cast<std::size_t>(end - begin) * sizeof(Uint16));
+                } else {
+                    for (std::int32_t i = begin; i < end; i++) {
+                        out[i] = source[u >> FIXED_SHIFT];
+                        u += dUc;
+                    }
+                }
+                lastSource = source;
+                lastRow = out;
+            } else {
+                SampleRun(fill, out, begin, end, u, v);
+            }
+        }
+        AxisRun_Step(axisU);
+        AxisRun_Step(axisV);
+    }
 }
 
 void Sprite_DrawRotoZoom(SpriteBase *base, Sprite *sprite)
@@ -130,48 +405,58 @@ void Sprite_DrawRotoZoom(SpriteBase *base, Sprite *sprite)
     const std::int64_t v0 = (static_cast<std::int64_t>(h) >> 1) * FIXED_ONE + (halfX * sa + halfY * ca) / FIXED_ONE;
     const std::int64_t limitU = static_cast<std::int64_t>(w) * FIXED_ONE;
     const std::int64_t limitV = static_cast<std::int64_t>(h) * FIXED_ONE;
-    // Every coordinate the loop can reach must fit its 32-bit registers.
+    // Every coordinate the fill can reach must fit its 32-bit registers.
     const std::int64_t reachU = std::llabs(u0) + n * (std::llabs(dUc) + std::llabs(dUr));
     const std::int64_t reachV = std::llabs(v0) + n * (std::llabs(dVc) + std::llabs(dVr));
     if (!FitsInt32(reachU) || !FitsInt32(reachV) || !FitsInt32(limitU) || !FitsInt32(limitV))
         return;
 
+    // An RLE-accelerated image has no plain pixels until it is locked.
+    const bool lockImage = SDL_MUSTLOCK(image);
+    if (lockImage && SDL_LockSurface(image) != 0)
+        return;
     SDL_Surface *box = SDL_CreateRGBSurface(SDL_SWSURFACE, n, n, 16, screen->format->Rmask, screen->format->Gmask,
                                             screen->format->Bmask, screen->format->Amask);
-    if (box == nullptr)
+    if (box == nullptr || image->pixels == nullptr) {
+        SDL_FreeSurface(box);
+        if (lockImage)
+            SDL_UnlockSurface(image);
         return;
-
-    const int imageStride = image->pitch / 2;
-    const int boxStride = box->pitch / 2;
-    const Uint16 *imagePixels = static_cast<const Uint16 *>(image->pixels);
+    }
     Uint16 *boxPixels = static_cast<Uint16 *>(box->pixels);
+    const int boxStride = box->pitch / 2;
+
+    // Samples come from the part of the source rectangle that lies inside the image;
+    // in image coordinates that is columns [left, right) and rows [top, bottom).
     const std::int64_t srcX = sprite->srcX;
     const std::int64_t srcY = sprite->srcY;
-    const std::int64_t imageW = image->w;
-    const std::int64_t imageH = image->h;
-
-    std::int32_t rowU = static_cast<std::int32_t>(u0);
-    std::int32_t rowV = static_cast<std::int32_t>(v0);
-    for (int j = 0; j < n; j++) {
-        Uint16 *out = boxPixels + j * boxStride;
-        std::int32_t u = rowU;
-        std::int32_t v = rowV;
-        for (int i = 0; i < n; i++) {
-            Uint16 pixel = 0;
-            if (u >= 0 && u < limitU && v >= 0 && v < limitV) {
-                // Outside the image's own pixels the sample is 0 as well.
-                const std::int64_t column = srcX + (u >> FIXED_SHIFT);
-                const std::int64_t row = srcY + (v >> FIXED_SHIFT);
-                if (column >= 0 && column < imageW && row >= 0 && row < imageH)
-                    pixel = imagePixels[row * imageStride + column];
-            }
-            out[i] = pixel;
-            u += static_cast<std::int32_t>(dUc);
-            v += static_cast<std::int32_t>(dVc);
-        }
-        rowU += static_cast<std::int32_t>(dUr);
-        rowV += static_cast<std::int32_t>(dVr);
+    const std::int64_t left = srcX > 0 ? srcX : 0;
+    const std::int64_t right = std::min<std::int64_t>(srcX + w, image->w);
+    const std::int64_t top = srcY > 0 ? srcY : 0;
+    const std::int64_t bottom = std::min<std::int64_t>(srcY + h, image->h);
+    if (left >= right || top >= bottom) {
+        for (int j = 0; j < n; j++)
+            std::memset(boxPixels + j * boxStride, 0, static_cast<std::size_t>(n) * sizeof(Uint16));
+    } else {
+        BoxFill fill;
+        fill.image = static_cast<const Uint16 *>(image->pixels);
+        fill.imageStride = image->pitch / 2;
+        fill.box = boxPixels;
+        fill.boxStride = boxStride;
+        fill.n = n;
+        fill.dUc = static_cast<std::int32_t>(dUc);
+        fill.dVc = static_cast<std::int32_t>(dVc);
+        fill.dUr = static_cast<std::int32_t>(dUr);
+        fill.dVr = static_cast<std::int32_t>(dVr);
+        fill.packedAddressing = image->w <= INT16_MAX && image->h <= INT16_MAX && fill.imageStride <= INT16_MAX;
+        fill.shortIndexes = static_cast<std::int64_t>(fill.imageStride) * image->h <= UINT16_MAX + 1;
+        // Moving the origin by whole source pixels leaves every floor to a pixel unchanged.
+        AxisRun_Init(&fill.axisU, u0 + srcX * FIXED_ONE, dUr, dUc, left * FIXED_ONE, right * FIXED_ONE);
+        AxisRun_Init(&fill.axisV, v0 + srcY * FIXED_ONE, dVr, dVc, top * FIXED_ONE, bottom * FIXED_ONE);
+        RotoZoom_FillBox(&fill);
     }
+    if (lockImage)
+        SDL_UnlockSurface(image);
 
     SDL_Rect source = {0, 0, static_cast<Uint16>(n), static_cast<Uint16>(n)};
     SDL_Rect dest;

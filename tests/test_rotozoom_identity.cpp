@@ -1,0 +1,269 @@
+// The fast rotate-and-scale renderer against the per-pixel reference: the screen
+// must come out identical, bit for bit, for every angle, scale, size, source
+// offset and screen position tried here.
+#include "rotozoom_oracle.h"
+#include "sprite/sprite_base.h"
+#include "sprite/sprite_draw.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+const float INFINITE = std::numeric_limits<float>::infinity();
+
+SDL_Surface *MakeSurface(int w, int h, int depth)
+{
+    if (depth == 16)
+        return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xf800, 0x07e0, 0x001f, 0);
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xff0000, 0x00ff00, 0x0000ff, 0);
+}
+
+// Every pixel nonzero and, up to 65535 pixels, distinct, so a sample from the wrong
+// place or a sample where 0 belongs cannot go unnoticed. In larger pictures pixels
+// 65536 apart still differ, so an image index cut to 16 bits shows too.
+SDL_Surface *MakePicture(int w, int h, int depth = 16)
+{
+    SDL_Surface *picture = MakeSurface(w, h, depth);
+    for (int y = 0; y < h; y++) {
+        Uint8 *row = static_cast<Uint8 *>(picture->pixels) + y * picture->pitch;
+        for (int x = 0; x < w; x++) {
+            const Uint32 index = static_cast<Uint32>(y * w + x);
+            Uint32 value = ((index + 1) * 40503u + (index >> 16) * 12345u) & 0xffffu;
+            if (value == 0)
+                value = 1;
+            if (depth == 16)
+                reinterpret_cast<Uint16 *>(row)[x] = static_cast<Uint16>(value);
+            else
+                reinterpret_cast<Uint32 *>(row)[x] = value | 0x10000u;
+        }
+    }
+    return picture;
+}
+
+// A screen already holding a pattern, so untouched pixels and written zeros differ.
+void FillPattern(SDL_Surface *screen)
+{
+    for (int y = 0; y < screen->h; y++) {
+        Uint16 *row = reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) + y * screen->pitch);
+        for (int x = 0; x < screen->w; x++)
+            row[x] = static_cast<Uint16>(0x5a5a ^ (x * 7 + y * 13));
+    }
+}
+
+struct RotoCase {
+    const char *name;
+    int imageW, imageH, imageDepth;
+    int w, h, srcX, srcY;
+    float scaleX, scaleY;
+    int x, y;
+    int screenW, screenH;
+};
+
+std::string Describe(const RotoCase &c, float angle)
+{
+    std::ostringstream text;
+    text << c.name << ": image " << c.imageW << "x" << c.imageH << "@" << c.imageDepth << ", sprite " << c.w << "x"
+         << c.h << " from (" << c.srcX << "," << c.srcY << "), scale " << c.scaleX << "/" << c.scaleY << ", at ("
+         << c.x << "," << c.y << ") on " << c.screenW << "x" << c.screenH << ", angle " << angle;
+    return text.str();
+}
+
+Sprite MakeSprite(const RotoCase &c, SDL_Surface *image, float angle)
+{
+    Sprite sprite{};
+    sprite.visible = 1;
+    sprite.x = c.x;
+    sprite.y = c.y;
+    sprite.w = c.w;
+    sprite.h = c.h;
+    sprite.srcX = c.srcX;
+    sprite.srcY = c.srcY;
+    sprite.scaleX = c.scaleX;
+    sprite.scaleY = c.scaleY;
+    sprite.angle = angle;
+    sprite.alpha = 255;
+    sprite.image = image;
+    return sprite;
+}
+
+// Draws one sprite with both renderers onto equal screens and compares them.
+// Returns an empty string when they match, else where they first differ.
+std::string Compare(const RotoCase &c, SDL_Surface *image, float angle, SDL_Surface *expected, SDL_Surface *actual)
+{
+    FillPattern(expected);
+    FillPattern(actual);
+    Sprite sprite = MakeSprite(c, image, angle);
+    Oracle_DrawRotoZoom(expected, &sprite);
+    SpriteBase base{};
+    base.screen = actual;
+    Sprite_DrawRotoZoom(&base, &sprite);
+
+    std::string mismatch;
+    for (int y = 0; y < c.screenH && mismatch.empty(); y++) {
+        const Uint8 *wantRow = static_cast<const Uint8 *>(expected->pixels) + y * expected->pitch;
+        const Uint8 *gotRow = static_cast<const Uint8 *>(actual->pixels) + y * actual->pitch;
+        if (std::memcmp(wantRow, gotRow, static_cast<size_t>(c.screenW) * 2) == 0)
+            continue;
+        for (int x = 0; x < c.screenW; x++) {
+            const Uint16 want = Test_GetPixel16(expected, x, y);
+            const Uint16 got = Test_GetPixel16(actual, x, y);
+            if (want != got) {
+                std::ostringstream text;
+                text << Describe(c, angle) << ": screen pixel (" << x << "," << y << ") is " << std::hex << got
+                     << ", reference gives " << want;
+                mismatch = text.str();
+                break;
+            }
+        }
+    }
+    return mismatch;
+}
+
+// Counts the screen pixels a draw changes, to show that a table row really draws.
+int ChangedPixels(const RotoCase &c, SDL_Surface *image, float angle)
+{
+    SDL_Surface *before = MakeSurface(c.screenW, c.screenH, 16);
+    SDL_Surface *after = MakeSurface(c.screenW, c.screenH, 16);
+    FillPattern(before);
+    FillPattern(after);
+    Sprite sprite = MakeSprite(c, image, angle);
+    SpriteBase base{};
+    base.screen = after;
+    Sprite_DrawRotoZoom(&base, &sprite);
+    int changed = 0;
+    for (int y = 0; y < c.screenH; y++)
+        for (int x = 0; x < c.screenW; x++)
+            changed += Test_GetPixel16(before, x, y) != Test_GetPixel16(after, x, y);
+    SDL_FreeSurface(before);
+    SDL_FreeSurface(after);
+    return changed;
+}
+
+void ExpectIdentical(const RotoCase &c, const std::vector<float> &angles)
+{
+    SDL_Surface *image = MakePicture(c.imageW, c.imageH, c.imageDepth);
+    ASSERT_NE(image, nullptr);
+    SDL_Surface *expected = MakeSurface(c.screenW, c.screenH, 16);
+    SDL_Surface *actual = MakeSurface(c.screenW, c.screenH, 16);
+    int failures = 0;
+    for (float angle : angles) {
+        const std::string mismatch = Compare(c, image, angle, expected, actual);
+        if (!mismatch.empty()) {
+            ADD_FAILURE() << mismatch;
+            // A broken renderer fails everywhere; a handful of reports is enough.
+            if (++failures == 5)
+                break;
+        }
+    }
+    SDL_FreeSurface(expected);
+    SDL_FreeSurface(actual);
+    SDL_FreeSurface(image);
+}
+
+std::vector<float> AllWholeDegrees()
+{
+    std::vector<float> angles;
+    for (int a = 0; a <= 360; a++)
+        angles.push_back(static_cast<float>(a));
+    return angles;
+}
+
+// Quarter turns and their neighbours, fractions, negatives and several turns.
+const std::vector<float> SAMPLED_ANGLES = {
+    0.0f,   0.5f,   1.0f,   2.0f,   30.0f,   44.0f,   45.0f,   46.0f,   89.0f,    90.0f,   91.0f,
+    134.0f, 135.0f, 179.0f, 180.0f, 181.0f,  225.0f,  269.0f,  270.0f,  271.0f,   300.0f,  314.0f,
+    315.0f, 359.0f, 359.9f, 360.0f, 360.5f,  361.0f,  719.5f,  1000.25f, 36001.0f, -0.0f,  -0.5f,
+    -1.0f,  -45.0f, -90.0f, -180.0f, -359.5f, -720.25f};
+
+// Every whole degree for the scene's own sprite and two shapes that stress rounding.
+const RotoCase SWEPT_CASES[] = {
+    {"scene sprite", 128, 128, 16, 128, 128, 0, 0, 1.4f, 1.4f, 70, 70, 270, 270},
+    {"odd size", 127, 127, 16, 127, 127, 0, 0, 1.0f, 1.0f, 30, 30, 200, 200},
+    {"unequal scales, sub-rectangle", 200, 150, 16, 64, 32, 30, 40, 2.0f, 0.999f, 70, 90, 200, 200},
+};
+
+const RotoCase SAMPLED_CASES[] = {
+    {"one pixel", 1, 1, 16, 1, 1, 0, 0, 1.0f, 1.0f, 20, 20, 64, 64},
+    {"one pixel enlarged", 1, 1, 16, 1, 1, 0, 0, 3.7f, 3.7f, 20, 20, 64, 64},
+    {"3x5 enlarged", 3, 5, 16, 3, 5, 0, 0, 3.7f, 3.7f, 30, 30, 80, 80},
+    {"3x5 unequal", 3, 5, 16, 3, 5, 0, 0, 2.0f, 1.4f, 30, 30, 80, 80},
+    {"64x32 widened", 64, 32, 16, 64, 32, 0, 0, 2.0f, 1.0f, 100, 100, 300, 300},
+    {"shrunk", 128, 128, 16, 128, 128, 0, 0, 0.3f, 0.3f, 50, 50, 200, 200},
+    {"nearly one", 128, 128, 16, 128, 128, 0, 0, 0.999f, 0.999f, 100, 100, 360, 360},
+    {"doubled", 128, 128, 16, 128, 128, 0, 0, 2.0f, 2.0f, 200, 200, 560, 560},
+    {"large", 128, 128, 16, 128, 128, 0, 0, 3.7f, 3.7f, 300, 300, 700, 700},
+    {"shrunk one way, enlarged the other", 128, 128, 16, 128, 128, 0, 0, 0.3f, 2.0f, 140, 140, 400, 400},
+    {"even width, odd height", 64, 33, 16, 64, 33, 0, 0, 1.4f, 1.4f, 100, 100, 300, 300},
+    {"one-pixel box", 128, 128, 16, 128, 128, 0, 0, 0.01f, 0.01f, 10, 10, 40, 40},
+    {"source left of and inside the image", 100, 80, 16, 96, 96, -20, 10, 1.4f, 0.999f, 150, 150, 420, 420},
+    {"source past right and bottom", 128, 96, 16, 64, 64, 90, 70, 1.4f, 1.4f, 100, 100, 300, 300},
+    {"source wholly outside", 64, 64, 16, 32, 32, 500, -400, 1.4f, 1.4f, 50, 50, 150, 150},
+    {"clipped top-left", 128, 128, 16, 128, 128, 0, 0, 1.4f, 1.4f, -100, -50, 320, 240},
+    {"clipped bottom-right", 128, 128, 16, 128, 128, 0, 0, 1.4f, 1.4f, 250, 180, 320, 240},
+    {"wholly off screen", 128, 128, 16, 128, 128, 0, 0, 1.4f, 1.4f, -300, 1000, 320, 240},
+    {"deep inside a large image", 320, 240, 16, 128, 128, 150, 100, 1.4f, 1.4f, 100, 100, 360, 360},
+    {"very tall image", 4, 40000, 16, 4, 64, 0, 39980, 3.7f, 1.4f, 60, 60, 200, 200},
+    {"odd sub-rectangle clipped", 127, 127, 16, 63, 45, 11, 7, 1.7f, 2.3f, 290, -40, 320, 240},
+    // Draw nothing in both.
+    {"scale zero", 32, 32, 16, 32, 32, 0, 0, 0.0f, 1.0f, 10, 10, 64, 64},
+    {"negative scale", 32, 32, 16, 32, 32, 0, 0, -1.4f, -1.4f, 10, 10, 64, 64},
+    {"scale too large", 32, 32, 16, 32, 32, 0, 0, 2.0e6f, 1.0f, 10, 10, 64, 64},
+    {"not-a-number scale", 32, 32, 16, 32, 32, 0, 0, NOT_A_NUMBER, 1.0f, 10, 10, 64, 64},
+    {"box beyond the side limit", 128, 128, 16, 128, 128, 0, 0, 40.0f, 40.0f, 10, 10, 64, 64},
+    {"32-bit image", 32, 32, 32, 32, 32, 0, 0, 1.4f, 1.4f, 10, 10, 64, 64},
+    {"coordinates beyond 32 bits", 8, 8, 16, 2200000, 1, 0, 0, 1.0f / 1024.0f, 1.0f, 0, 0, 64, 64},
+};
+
+// A box of almost a thousand pixels whose coordinates come close to the 32-bit limits.
+const RotoCase NEAR_LIMIT_CASE = {"coordinates near 32 bits", 8, 8, 16, 1000000, 1, 0, 0, 1.0f / 1024.0f, 1.0f,
+                                  -499500, 0, 320, 240};
+
+TEST(RotoZoomIdentity, EveryWholeDegreeMatchesTheReference)
+{
+    for (const RotoCase &c : SWEPT_CASES) {
+        SCOPED_TRACE(c.name);
+        ExpectIdentical(c, AllWholeDegrees());
+    }
+}
+
+TEST(RotoZoomIdentity, SampledAnglesMatchTheReferenceForEveryShape)
+{
+    for (const RotoCase &c : SAMPLED_CASES) {
+        SCOPED_TRACE(c.name);
+        ExpectIdentical(c, SAMPLED_ANGLES);
+    }
+}
+
+TEST(RotoZoomIdentity, NonFiniteAnglesMatchTheReference)
+{
+    const RotoCase c = {"non-finite angle", 32, 32, 16, 32, 32, 0, 0, 1.4f, 1.4f, 10, 10, 64, 64};
+    ExpectIdentical(c, {NOT_A_NUMBER, INFINITE, -INFINITE});
+}
+
+TEST(RotoZoomIdentity, CoordinatesNearThe32BitLimitMatchTheReference)
+{
+    ExpectIdentical(NEAR_LIMIT_CASE, {0.0f, 30.0f, 90.0f, 181.0f});
+}
+
+// The comparisons above mean something only if the drawing cases do draw.
+TEST(RotoZoomIdentity, DrawingCasesChangeTheScreen)
+{
+    const RotoCase drawing[] = {SWEPT_CASES[0], SWEPT_CASES[1], SWEPT_CASES[2], SAMPLED_CASES[4],
+                                SAMPLED_CASES[12], SAMPLED_CASES[15], NEAR_LIMIT_CASE};
+    for (const RotoCase &c : drawing) {
+        SDL_Surface *image = MakePicture(c.imageW, c.imageH, c.imageDepth);
+        EXPECT_GT(ChangedPixels(c, image, 30.0f), 100) << c.name;
+        SDL_FreeSurface(image);
+    }
+}
+
+} // namespace
