@@ -16,6 +16,9 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
 
+# A soak of the sanitizer build's program in a virtual X server: 5,000 frames with keys pressed.
+PROGRAM=build-asan/spritetest DATA_DIR=data SOURCE_DIR=. BUILD_DIR=build-asan bash tests/scripts/soak_x11.sh
+
 # Opt-in: the same unit tests cross-built for armel and run under qemu (downloads ~100 MB once).
 if [ "${SPRITEFW_TEST_ARMEL:-0}" = 1 ]; then
   ./test-armel.sh
