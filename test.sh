@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite with CTest: the normal build,
-# then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs the whole test suite with CTest: the normal build, then the
+# unit tests and the program soak again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/packages.sh
@@ -13,11 +13,9 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPRITEFW_SANITIZE=ON -DSPRITEFW_BENCH=OFF
 cmake --build build-asan -j "$jobs"
+# The unit tests again, and a soak of the program in a virtual X server (5,000 frames, keys pressed).
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
-
-# A soak of the sanitizer build's program in a virtual X server: 5,000 frames with keys pressed.
-PROGRAM=build-asan/spritetest DATA_DIR=data SOURCE_DIR=. BUILD_DIR=build-asan bash tests/scripts/soak_x11.sh
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L 'unit|soak'
 
 # Opt-in: the same unit tests cross-built for armel and run under qemu (downloads ~100 MB once).
 if [ "${SPRITEFW_TEST_ARMEL:-0}" = 1 ]; then
