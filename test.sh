@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite with CTest: the normal build, then the
-# unit tests and the program soak again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# unit tests and the program soak again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the unit tests of the armel cross build under qemu.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/packages.sh
@@ -17,7 +18,8 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L 'unit|soak'
 
-# Opt-in: the same unit tests cross-built for armel and run under qemu (downloads ~100 MB once).
-if [ "${SPRITEFW_TEST_ARMEL:-0}" = 1 ]; then
+# The unit tests cross-built for the handheld's nearest Debian port (armel) and run under qemu.
+# The first run downloads about 100 MB of armel packages; SPRITEFW_TEST_ARMEL=0 leaves it out.
+if [ "${SPRITEFW_TEST_ARMEL:-1}" = 1 ]; then
   ./test-armel.sh
 fi
