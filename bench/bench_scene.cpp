@@ -6,48 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
 #include <unistd.h>
-
-namespace {
-
-constexpr int FONT_CELLS = 16;
-constexpr int GLYPH = 8;
-
-std::string tempDir;
-
-bool FileExists(const std::string &path)
-{
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(path, ignored);
-}
-
-// A font sheet of 16 x 16 cells, each glyph a different pattern of set pixels,
-// so the overlay blits as much as it would with real glyphs.
-bool WriteFontSheet(const std::string &path)
-{
-    SDL_Surface *sheet = SDL_CreateRGBSurface(SDL_SWSURFACE, FONT_CELLS * GLYPH, FONT_CELLS * GLYPH, 24, 0xff0000,
-                                              0x00ff00, 0x0000ff, 0);
-    if (sheet == nullptr)
-        return false;
-    for (int y = 0; y < sheet->h; y++) {
-        Uint8 *row = static_cast<Uint8 *>(sheet->pixels) + y * sheet->pitch;
-        for (int x = 0; x < sheet->w; x++) {
-            const unsigned glyph = static_cast<unsigned>((y / GLYPH) * FONT_CELLS + x / GLYPH);
-            const unsigned bit = static_cast<unsigned>((y % GLYPH) * GLYPH + x % GLYPH);
-            const bool on = ((glyph * 2654435761u) >> (bit % 29)) & 1u;
-            const Uint8 value = on ? 255 : 0;
-            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = value;
-        }
-    }
-    const bool saved = SDL_SaveBMP(sheet, path.c_str()) == 0;
-    SDL_FreeSurface(sheet);
-    return saved;
-}
-
-} // namespace
 
 int Bench_Start()
 {
@@ -55,28 +14,12 @@ int Bench_Start()
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 0;
-
-    // The program reads its data from the working directory.
-    const std::string dataDir = SPRITEFW_DATA_DIR;
-    if (FileExists(dataDir + "/ascii.bmp"))
-        return chdir(dataDir.c_str()) == 0;
-    std::string pattern = (std::filesystem::temp_directory_path() / "spritefw-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return 0;
-    tempDir = pattern;
-    if (FileExists(dataDir + "/check.png")) {
-        std::error_code ignored;
-        std::filesystem::copy_file(dataDir + "/check.png", tempDir + "/check.png", ignored);
-    }
-    return WriteFontSheet(tempDir + "/ascii.bmp") && chdir(tempDir.c_str()) == 0;
+    // The scene and the text overlay read their data from the working directory.
+    return chdir(SPRITEFW_DATA_DIR) == 0;
 }
 
 void Bench_Stop()
 {
-    if (!tempDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(tempDir, ignored);
-    }
     SDL_Quit();
 }
 
@@ -111,13 +54,11 @@ BenchScene *BenchScene_Create(int shown, int rotate)
     bench->scene = Scene_Create(bench->base);
     Scene_Update(bench->scene, 0);
 
-    // Without the real picture, a generated one of the same size takes slot 0.
-    SDL_Surface *picture = SpriteBase_GetImage(bench->base, 0);
-    if (picture == nullptr && bench->base->images != nullptr) {
-        picture = Bench_MakePicture(bench->base->screen->format);
-        bench->base->images->slots[0] = picture;
-        for (Mover &mover : bench->scene->movers)
-            mover.sprite->image = picture;
+    // Measuring a scene without its picture would time nothing but the text.
+    if (SpriteBase_GetImage(bench->base, 0) == nullptr) {
+        std::fprintf(stderr, "bench: check.png did not load from %s\n", SPRITEFW_DATA_DIR);
+        BenchScene_Destroy(bench);
+        return nullptr;
     }
 
     // The same fields the scene's up button and first button change.

@@ -1,6 +1,5 @@
 // Set-up shared by the benchmarks and the instruction counter: a headless
-// display, the test scene as the program runs it, and generated stand-ins for
-// data files that are not there.
+// display and the test scene as the program runs it, on the files in data/.
 #pragma once
 
 #include <SDL.h>
@@ -18,9 +17,8 @@ struct BenchScene {
     int step;
 };
 
-// Starts SDL video with the dummy driver (unless a driver is chosen) and makes a
-// directory holding the font the text overlay reads its working directory.
-// Returns 0 on failure.
+// Starts SDL video with the dummy driver (unless a driver is chosen) in data/,
+// where the text overlay and the scene find their files. Returns 0 on failure.
 int Bench_Start();
 void Bench_Stop();
 
