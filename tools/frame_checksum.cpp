@@ -116,7 +116,7 @@ int main(int argc, char **argv)
         Text_Print(line);
         Text_Print("Work Time : W00/D00/16");
         Text_Print("Frame Skip : 0");
-        std::snprintf(line, sizeof line, "Key Input : %" PRIu32, buttons);
+        std::snprintf(line, sizeof line, "Key Input : %x", static_cast<unsigned>(buttons));
         Text_Print(line);
 
         // SpriteBase_Render's steps, with the pixels taken before the screen is cleared.
