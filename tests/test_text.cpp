@@ -1,5 +1,5 @@
 // Debug text overlay: queueing, font cells, the covered-rectangle copy and failed start-up.
-#include "main/frame_loop.h"
+#include "frame/frame_loop.h"
 #include "sprite/sprite_base.h"
 #include "test_support.h"
 #include "text/text.h"

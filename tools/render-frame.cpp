@@ -2,7 +2,7 @@
 // so the debug overlay can be looked at without a display.
 //   usage: render-frame OUT.bmp [FRAMES]   (run in data/: it reads ascii.bmp and check.png)
 #include "input/input.h"
-#include "main/frame_loop.h"
+#include "frame/frame_loop.h"
 #include "scene/scene.h"
 #include "sprite/sprite_base.h"
 #include "sprite/sprite_draw.h"

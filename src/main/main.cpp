@@ -1,6 +1,6 @@
 // The sprite framework's test program: start-up, the frame loop, shutdown.
 #include "input/input.h"
-#include "main/frame_loop.h"
+#include "frame/frame_loop.h"
 #include "scene/scene.h"
 #include "sound/sound.h"
 #include "sprite/sprite_base.h"

@@ -1,4 +1,4 @@
-#include "main/frame_loop.h"
+#include "frame/frame_loop.h"
 
 #include <cstdio>
 
