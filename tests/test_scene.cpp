@@ -1,6 +1,7 @@
 // The sprite test scene, driven like the program drives it: SDL key events go
 // through the real input module, one poll before every scene update.
 #include "input/input.h"
+#include "input/input_state.h"
 #include "frame/frame_loop.h"
 #include "scene/scene.h"
 #include "sprite/sprite_base.h"

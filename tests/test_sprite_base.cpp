@@ -1,6 +1,7 @@
 // Sprite base: creation, the image bank's slots and loads, the sprite table, render and caption.
 #include "sprite/sprite_base.h"
 #include "text/text.h"
+#include "text/text_state.h"
 
 #include "test_support.h"
 

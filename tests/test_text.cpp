@@ -3,6 +3,7 @@
 #include "sprite/sprite_base.h"
 #include "test_support.h"
 #include "text/text.h"
+#include "text/text_state.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,12 @@
 // other step until SHOWN sprites are on screen (1..63, default 63), and when ROTATE
 // is 1 (the default) the first button is pressed at the first step.
 #include "input/input.h"
+#include "input/input_state.h"
 #include "scene/scene.h"
 #include "sprite/sprite_base.h"
 #include "sprite/sprite_draw.h"
 #include "text/text.h"
+#include "text/text_state.h"
 
 #include <SDL.h>
 #include <cinttypes>

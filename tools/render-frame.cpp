@@ -7,6 +7,7 @@
 #include "sprite/sprite_base.h"
 #include "sprite/sprite_draw.h"
 #include "text/text.h"
+#include "text/text_state.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The paced frame loop: logic steps with frame skip, debug lines, render, wait.
 #pragma once
 
-#include "input/input.h"
+#include <spritefw/input.h>
 
 #include <SDL.h>
 #include <cstdint>

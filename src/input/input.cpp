@@ -1,4 +1,5 @@
 #include "input/input.h"
+#include "input/input_state.h"
 
 #include <array>
 

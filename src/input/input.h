@@ -22,17 +22,6 @@ constexpr PadButtons PAD_BUTTON8 = 0x800;
 constexpr int MAX_PADS = 2;
 constexpr int AXIS_THRESHOLD = 20000;
 
-// The module's one static record; zero at program start.
-struct InputState {
-    PadButtons buttons[MAX_PADS];
-    SDL_Joystick *joysticks[MAX_PADS];
-    PadButtons previous[MAX_PADS];
-    std::int32_t quit;
-    std::int32_t axisCount[MAX_PADS];
-    SDL_Event event;
-    std::int32_t buttonCount[MAX_PADS];
-};
-
 void Input_Init();
 void Input_Quit();
 void Input_Poll();
@@ -51,6 +40,3 @@ void Input_OnJoyButtonDownAltA(const SDL_Event *event);
 void Input_OnJoyButtonUpAltA(const SDL_Event *event);
 void Input_OnJoyButtonDownAltB(const SDL_Event *event);
 void Input_OnJoyButtonUpAltB(const SDL_Event *event);
-
-// The static record itself, for tests that inspect or reset it.
-InputState *Input_State();

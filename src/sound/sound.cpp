@@ -1,4 +1,5 @@
 #include "sound/sound.h"
+#include "sound/sound_state.h"
 
 #include <SDL.h>
 #include <cstdio>

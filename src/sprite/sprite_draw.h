@@ -1,7 +1,7 @@
 // Sprite drawing: plain blits and the fixed-point rotate-and-scale renderer.
 #pragma once
 
-#include "sprite/sprite_base.h"
+#include <spritefw/sprite_base.h>
 
 #include <cstdint>
 

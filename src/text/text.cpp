@@ -1,4 +1,5 @@
 #include "text/text.h"
+#include "text/text_state.h"
 
 #include "sprite/sprite_base.h"
 

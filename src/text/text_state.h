@@ -1,0 +1,20 @@
+// The text overlay's static record, for the module itself and for tests and tools that
+// inspect or reset it; not part of the installed headers.
+#pragma once
+
+#include "text/text.h"
+
+#include <SDL.h>
+#include <cstdint>
+
+// The module's one static record; zero at program start.
+struct TextOverlay {
+    std::int32_t ready;
+    SDL_Surface *font;
+    char lines[TEXT_MAX_LINES][TEXT_LINE_SIZE];
+    SDL_Surface *overlay;
+    std::int32_t lineCount;
+};
+
+// The static record itself.
+TextOverlay *Text_State();
