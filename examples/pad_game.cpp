@@ -136,15 +136,10 @@ bool Script_Parse(const char *arg, ScriptEvent *out)
 
 Uint32 Ticks(void *) { return SDL_GetTicks(); }
 void Delay(void *, Uint32 ms) { SDL_Delay(ms); }
+void Poll(void *) { Input_Poll(); }
 int QuitRequested(void *) { return Input_QuitRequested(); }
 PadButtons Buttons(void *) { return Input_GetButtons(0); }
 void Print(void *, const char *text) { Text_Print(text); }
-
-void Poll(void *context)
-{
-    Script_Push(static_cast<Game *>(context));
-    Input_Poll();
-}
 
 void Render(void *context)
 {
@@ -154,6 +149,7 @@ void Render(void *context)
     Text_Print(line);
     SpriteBase_Render(game->base);
     game->frame++;
+    Script_Push(game); // the next frame's first poll sees them
 }
 
 } // namespace

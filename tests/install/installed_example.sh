@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The framework as another game sees it: installs BUILD_DIR into a temporary prefix and
+# moves that (the CMake package and spritefw.pc must not depend on where they were put),
+# builds examples/pad_game against it with the CMake package (shared and static library)
+# and with pkg-config, runs each build headless with scripted keys, and checks with SDL's
+# disk audio driver that the effect's samples reach the output after the button press.
+#   installed_example.sh SOURCE_DIR BUILD_DIR DATA_DIR
+set -euo pipefail
+source_dir=$1 build_dir=$2 data_dir=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cmake --install "$build_dir" --prefix "$work/staged" >/dev/null
+mv "$work/staged" "$work/prefix"
+prefix=$work/prefix
+lib=$(find "$prefix" -name libspritefw.so.1 -printf '%h\n')
+[ -n "$lib" ] || { echo "FAIL: no libspritefw.so.1 installed"; exit 1; }
+# The test-only records stay out of the installed headers.
+for file in include/spritefw/spritefw.h include/spritefw/sprite_base.h include/spritefw/frame_loop.h; do
+  [ -f "$prefix/$file" ] || fail "$file is not installed"
+done
+if grep -rlE 'Text_State|Input_State|Sound_State' "$prefix/include"; then
+  fail "test-only hooks in the installed headers"
+fi
+[ -f "$lib/libspritefw.a" ] || fail "no static library"
+soname=$(readelf -d "$lib/libspritefw.so.1" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = libspritefw.so.1 ] || fail "SONAME is '$soname'"
+
+# One build: CMake package, shared library; one with the static library; one with pkg-config.
+cmake -S "$source_dir/examples" -B "$work/cmake-shared" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/cmake-shared" >/dev/null
+cmake -S "$source_dir/examples" -B "$work/cmake-static" -DCMAKE_PREFIX_PATH="$prefix" -DPAD_GAME_STATIC=ON >/dev/null
+cmake --build "$work/cmake-static" >/dev/null
+# shellcheck disable=SC2046
+g++ -std=c++17 -Wall -Wextra -o "$work/pad_game-pc" "$source_dir/examples/pad_game.cpp" \
+  $(PKG_CONFIG_PATH="$lib/pkgconfig" pkg-config --cflags --libs spritefw)
+
+uses_lib() { LD_LIBRARY_PATH="$lib" ldd "$1" | grep -c "$lib/libspritefw.so.1" || true; }
+[ "$(uses_lib "$work/cmake-shared/pad_game")" = 1 ] || fail "the CMake build does not use the installed shared library"
+[ "$(uses_lib "$work/cmake-static/pad_game")" = 0 ] || fail "the static build needs the shared library"
+[ "$(uses_lib "$work/pad_game-pc")" = 1 ] || fail "the pkg-config build does not use the installed shared library"
+
+# Right held for 30 frames, the first button pressed at frame 100, Escape at frame 300.
+script=(20:right 50:-right 100:space 103:-space 300:escape)
+run() {
+  local name=$1 binary=$2
+  shift 2
+  mkdir -p "$work/run-$name"
+  cp -R "$data_dir"/. "$work/run-$name"/
+  # A write delay of one buffer (46 ms) keeps the disk driver near real time.
+  (cd "$work/run-$name" && LD_LIBRARY_PATH="$lib" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk \
+     SDL_DISKAUDIOFILE="$work/$name.raw" SDL_DISKAUDIODELAY=46 timeout 60 "$binary" "$@" \
+     >"$work/$name.out" 2>"$work/$name.err") || fail "$name: exit status $?"
+}
+check_run() {
+  local name=$1 frames=$2 jumps=$3 line
+  line=$(grep '^pad_game:' "$work/$name.out" || true)
+  if [[ ! "$line" =~ ^pad_game:\ $frames\ frames,\ player\ at\ ([0-9]+),120,\ $jumps\ jumps$ ]] ||
+     [ "${BASH_REMATCH[1]}" -le 20 ]; then
+    fail "$name: '$line', expected $frames frames, the player moved right from 20,120, $jumps jumps"
+  fi
+  echo "$name: $line"
+}
+for build in cmake-shared:"$work/cmake-shared/pad_game" cmake-static:"$work/cmake-static/pad_game" \
+             pkg-config:"$work/pad_game-pc"; do
+  name=${build%%:*}
+  run "$name" "${build#*:}" "${script[@]}"
+  check_run "$name" 301 1
+  python3 "$here/check_disk_audio.py" "$work/$name.raw" "$data_dir/jump.wav" 0.5 || fail "$name: audio"
+done
+# Without the press nothing may sound, and the window's close ends the game as Escape does.
+run no-press "$work/cmake-shared/pad_game" 20:right 50:-right 150:quit
+check_run no-press 151 0
+python3 "$here/check_disk_audio.py" "$work/no-press.raw" silent || fail "no-press: audio"
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "ok: the installed framework builds and runs the example three ways"
