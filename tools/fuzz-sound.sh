@@ -24,7 +24,7 @@ targets=(list init)
 
 for target in "${targets[@]}"; do
   binary="$out/fuzz_sound_$target"
-  clang++ "${flags[@]}" "fuzz/fuzz_sound_$target.cpp" src/sound/sound.cpp "${sdl[@]}" -o "$binary"
+  clang++ "${flags[@]}" "fuzz/fuzz_sound_$target.cpp" src/sound/sound.cpp src/report/report.cpp "${sdl[@]}" -o "$binary"
 
   corpus="$out/corpus-$target"
   artifacts="$out/artifacts-$target"

@@ -1,6 +1,8 @@
 #include "sound/sound.h"
 #include "sound/sound_state.h"
 
+#include "report/report.h"
+
 #include <SDL.h>
 #include <cstdio>
 #include <cstring>
@@ -59,7 +61,14 @@ void ApplyEntry(const SoundListEntry &entry)
         // A later entry replaces the earlier one; the old chunk is not playing yet.
         if (slot != nullptr)
             Mix_FreeChunk(slot);
-        slot = Mix_LoadWAV_RW(SDL_RWFromFile(entry.name, "rb"), 1);
+        SDL_RWops *file = SDL_RWFromFile(entry.name, "rb");
+        // The mixer replaces the reason a file did not open with its own; keep it first.
+        char openError[128] = "";
+        if (file == nullptr)
+            std::snprintf(openError, sizeof openError, "%s", SDL_GetError());
+        slot = Mix_LoadWAV_RW(file, 1);
+        if (slot == nullptr)
+            Report_LoadFailure("sound effect", entry.name, file == nullptr ? openError : Mix_GetError());
     }
 }
 

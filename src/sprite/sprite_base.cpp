@@ -1,5 +1,6 @@
 #include "sprite/sprite_base.h"
 
+#include "report/report.h"
 #include "sprite/sprite_draw.h"
 #include "text/text.h"
 
@@ -118,10 +119,14 @@ void ImageBank_Load(ImageBank *bank, int index, const char *path, SDL_Surface *s
         slot = nullptr;
     }
     SDL_Surface *loaded = IMG_Load(path);
-    if (loaded == nullptr)
+    if (loaded == nullptr) {
+        Report_LoadFailure("picture", path, IMG_GetError());
         return;
+    }
     if (convert == 1) {
         slot = screen != nullptr ? SDL_ConvertSurface(loaded, screen->format, 0) : nullptr;
+        if (slot == nullptr && screen != nullptr)
+            Report_LoadFailure("picture", path, SDL_GetError());
         SDL_FreeSurface(loaded);
     } else {
         slot = loaded;

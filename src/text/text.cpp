@@ -1,6 +1,7 @@
 #include "text/text.h"
 #include "text/text_state.h"
 
+#include "report/report.h"
 #include "sprite/sprite_base.h"
 
 #include <cstdio>
@@ -30,6 +31,7 @@ void Text_Init(SpriteBase *base, int width, int height, int depth)
 
     SDL_Surface *sheet = SDL_LoadBMP_RW(SDL_RWFromFile(fontPath, "rb"), 1);
     if (sheet == nullptr) {
+        Report_LoadFailure("font sheet", fontPath, SDL_GetError());
         s.ready = 0;
         return;
     }
