@@ -10,6 +10,8 @@ bash tools/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
+# The API reference; an undocumented public name fails the build.
+cmake --build build --target docs
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPRITEFW_SANITIZE=ON -DSPRITEFW_BENCH=OFF

@@ -1,5 +1,6 @@
-// The whole framework in one include: sprite base and drawing, text overlay, pad input,
-// sound and the paced frame loop.
+/// \file
+/// The whole framework in one include: sprite base and drawing, text overlay, pad input,
+/// sound and the paced frame loop.
 #pragma once
 
 #include <spritefw/frame_loop.h>

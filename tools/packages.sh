@@ -1,7 +1,7 @@
 # Package lists shared by run.sh and test.sh (sourced, not run).
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev)
-TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libsdl-gfx1.2-dev
+TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libsdl-gfx1.2-dev doxygen
                xvfb xdotool x11-utils imagemagick valgrind time python3 libxdamage1 libxtst6)
 # Host tools for the armel cross build (tools/make-sysroot-armel, test-armel.sh).
 ARMEL_HOST_PACKAGES=(g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user-static)

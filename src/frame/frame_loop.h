@@ -1,4 +1,10 @@
-// The paced frame loop: logic steps with frame skip, debug lines, render, wait.
+/// \file
+/// The paced frame loop: logic steps with frame skip, debug lines, render, wait.
+///
+/// A game fills a FrameLoopOps with its own calls and runs FrameLoop_RunFrame until it
+/// returns nonzero. Each frame runs one logic step, or more when the previous frame was
+/// slow (the frame skip), queues four debug lines, renders once and waits out the rest of
+/// FRAME_MS after the work before the render.
 #pragma once
 
 #include <spritefw/input.h>
@@ -6,37 +12,39 @@
 #include <SDL.h>
 #include <cstdint>
 
-constexpr int FRAME_MS = 16;
+constexpr int FRAME_MS = 16; ///< The frame period in milliseconds.
 
-// What one frame calls out to. The program fills it with SDL's clock and the
-// real modules; tests fill it with a scripted clock and fakes.
+/// What one frame calls out to: a game fills it with SDL's clock and its own logic and
+/// render; tests can fill it with a scripted clock.
 struct FrameLoopOps {
-    void *context;
-    Uint32 (*getTicks)(void *context);
-    void (*delay)(void *context, Uint32 ms);
-    void (*poll)(void *context);
-    int (*update)(void *context, int stepCount);
-    int (*quitRequested)(void *context);
-    PadButtons (*buttons)(void *context);
-    void (*print)(void *context, const char *text);
-    void (*render)(void *context);
+    void *context;                                  ///< Passed to every call below.
+    Uint32 (*getTicks)(void *context);              ///< The clock in milliseconds, e.g. SDL_GetTicks.
+    void (*delay)(void *context, Uint32 ms);        ///< Waits, e.g. SDL_Delay.
+    void (*poll)(void *context);                    ///< Reads input before each step, e.g. Input_Poll.
+    int (*update)(void *context, int stepCount);    ///< One logic step; 0 for a one-off loading step.
+    int (*quitRequested)(void *context);            ///< Nonzero to end the loop, e.g. Input_QuitRequested.
+    PadButtons (*buttons)(void *context);           ///< The pad bits shown on the fourth debug line.
+    void (*print)(void *context, const char *text); ///< Queues a debug line, e.g. Text_Print.
+    void (*render)(void *context);                  ///< Draws the frame, e.g. SpriteBase_Render.
 };
 
+/// The loop's state between frames; FrameLoop_Init sets it up.
 struct FrameLoop {
-    std::int32_t stepCount;
-    std::int32_t frameSkip;
-    Uint32 frameStart;
-    std::int32_t workTime;
-    std::int32_t drawTime;
+    std::int32_t stepCount; ///< Logic steps run so far.
+    std::int32_t frameSkip; ///< Extra logic steps of the current frame.
+    Uint32 frameStart;      ///< Tick from which the work and draw times are measured.
+    std::int32_t workTime;  ///< Milliseconds from the frame start to the render, last frame.
+    std::int32_t drawTime;  ///< Milliseconds from the frame start to the end of the render, last frame.
 };
 
-// Milliseconds to wait after the render for a work time W: 16 - W for W in 0..15, else 0.
+/// Milliseconds to wait after the render for a work time W: 16 - W for W in 0..15, else 0.
 int FrameLoop_WaitTime(std::int32_t workTime);
-// The next frame skip for a draw time D: D / 16, truncated toward zero.
+/// The next frame skip for a draw time D: D / 16, truncated toward zero.
 std::int32_t FrameLoop_NextSkip(std::int32_t drawTime);
-// Ticks elapsed from start to now as a signed 32-bit wrap-around difference.
+/// Ticks elapsed from start to now as a signed 32-bit wrap-around difference.
 std::int32_t FrameLoop_Elapsed(Uint32 now, Uint32 start);
 
+/// Starts a loop at step 0 with no frame skip; frameStart is the current tick.
 void FrameLoop_Init(FrameLoop *loop, Uint32 frameStart);
-// Runs one frame; returns nonzero when the loop must end after it.
+/// Runs one frame; returns nonzero when the loop must end after it.
 int FrameLoop_RunFrame(FrameLoop *loop, const FrameLoopOps *ops);

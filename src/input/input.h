@@ -1,42 +1,62 @@
-// Input: keyboard and joystick events folded into one PadButtons set per pad.
+/// \file
+/// Input: keyboard and joystick events folded into one PadButtons set per pad.
 #pragma once
 
 #include <SDL.h>
 #include <cstdint>
 
+/// A set of pad directions and buttons, one bit each (the low 12 bits are used).
 using PadButtons = std::uint32_t;
 
-constexpr PadButtons PAD_UP = 0x001;
-constexpr PadButtons PAD_DOWN = 0x002;
-constexpr PadButtons PAD_LEFT = 0x004;
-constexpr PadButtons PAD_RIGHT = 0x008;
-constexpr PadButtons PAD_BUTTON1 = 0x010;
-constexpr PadButtons PAD_BUTTON2 = 0x020;
-constexpr PadButtons PAD_BUTTON3 = 0x040;
-constexpr PadButtons PAD_BUTTON4 = 0x080;
-constexpr PadButtons PAD_BUTTON5 = 0x100;
-constexpr PadButtons PAD_BUTTON6 = 0x200;
-constexpr PadButtons PAD_BUTTON7 = 0x400;
-constexpr PadButtons PAD_BUTTON8 = 0x800;
+constexpr PadButtons PAD_UP = 0x001;      ///< Up: the up arrow, axis 1 negative, handheld button 0.
+constexpr PadButtons PAD_DOWN = 0x002;    ///< Down: the down arrow, axis 1 positive, handheld button 4.
+constexpr PadButtons PAD_LEFT = 0x004;    ///< Left: the left arrow, axis 0 negative, handheld button 2.
+constexpr PadButtons PAD_RIGHT = 0x008;   ///< Right: the right arrow, axis 0 positive, handheld button 6.
+constexpr PadButtons PAD_BUTTON1 = 0x010; ///< First button: Space or z, handheld button 12.
+constexpr PadButtons PAD_BUTTON2 = 0x020; ///< Second button: x, handheld button 13.
+constexpr PadButtons PAD_BUTTON3 = 0x040; ///< Third button: c, handheld button 14.
+constexpr PadButtons PAD_BUTTON4 = 0x080; ///< Fourth button: v, handheld button 15.
+constexpr PadButtons PAD_BUTTON5 = 0x100; ///< Fifth button: handheld button 10.
+constexpr PadButtons PAD_BUTTON6 = 0x200; ///< Sixth button: handheld button 11.
+constexpr PadButtons PAD_BUTTON7 = 0x400; ///< Seventh button: handheld button 8.
+constexpr PadButtons PAD_BUTTON8 = 0x800; ///< Eighth button: handheld button 9.
 
-constexpr int MAX_PADS = 2;
-constexpr int AXIS_THRESHOLD = 20000;
+constexpr int MAX_PADS = 2;            ///< Pads 0 and 1: joysticks 0 and 1; the keyboard drives pad 0.
+constexpr int AXIS_THRESHOLD = 20000;  ///< An axis further from centre than this counts as a direction.
 
+/// Opens joysticks 0 and 1, when present, as pads 0 and 1. Call after `SDL_Init` with
+/// `SDL_INIT_JOYSTICK`.
 void Input_Init();
+/// Closes the joysticks that Input_Init opened.
 void Input_Quit();
+/// Once per logic step: keeps the current sets as the previous ones, clears the quit
+/// request, then handles every pending SDL event (keys, joystick axes and buttons, quit).
 void Input_Poll();
+/// Nonzero when the latest Input_Poll saw Escape, q or the window's close.
 int Input_QuitRequested();
+/// The buttons held on a pad (0 or 1) after the latest poll; 0 for any other pad number.
 PadButtons Input_GetButtons(int pad);
+/// The buttons newly pressed on a pad in the latest poll: held now, not held before it.
 PadButtons Input_GetPressed(int pad);
 
+/// Handles an `SDL_KEYDOWN` as Input_Poll does: Escape and q request a quit, mapped keys
+/// set their bit of pad 0.
 void Input_OnKeyDown(const SDL_Event *event);
+/// Handles an `SDL_KEYUP`: clears the key's bit of pad 0.
 void Input_OnKeyUp(const SDL_Event *event);
+/// Handles an `SDL_JOYAXISMOTION` of axis 0 (left and right) or 1 (up and down).
 void Input_OnAxis(const SDL_Event *event);
-// Handheld layout: the one the event pump uses.
+/// Handles an `SDL_JOYBUTTONDOWN` in the handheld's numbering, the one Input_Poll uses.
 void Input_OnJoyButtonDown(const SDL_Event *event);
+/// Handles an `SDL_JOYBUTTONUP` in the handheld's numbering.
 void Input_OnJoyButtonUp(const SDL_Event *event);
-// Alternative layouts for other pads; not wired into the pump.
+/// Handles an `SDL_JOYBUTTONDOWN` of a pad whose buttons 0 to 7 are the eight buttons
+/// (directions from the axes); not used by Input_Poll, for a game's own event loop.
 void Input_OnJoyButtonDownAltA(const SDL_Event *event);
+/// Handles an `SDL_JOYBUTTONUP` in the layout of Input_OnJoyButtonDownAltA.
 void Input_OnJoyButtonUpAltA(const SDL_Event *event);
+/// Handles an `SDL_JOYBUTTONDOWN` of a pad with its directions on buttons 6 to 9 and six
+/// buttons on 0 to 5; not used by Input_Poll.
 void Input_OnJoyButtonDownAltB(const SDL_Event *event);
+/// Handles an `SDL_JOYBUTTONUP` in the layout of Input_OnJoyButtonDownAltB.
 void Input_OnJoyButtonUpAltB(const SDL_Event *event);

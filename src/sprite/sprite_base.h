@@ -1,56 +1,87 @@
-// Sprite base: the display, its image bank and the sprite table.
+/// \file
+/// Sprite base: the display, its image bank and the sprite table.
+///
+/// A game creates one SpriteBase, loads pictures into numbered image slots, takes sprites
+/// from the table by number, points them at images and sets their position, size, source
+/// rectangle, scale, angle and alpha; once a frame SpriteBase_Render draws every visible
+/// sprite in slot order, lays the debug text over them, shows the frame and clears it.
 #pragma once
 
 #include <SDL.h>
 #include <cstdint>
 
-constexpr int MAX_IMAGES = 16;
-constexpr int MAX_SPRITES = 1024;
+constexpr int MAX_IMAGES = 16;    ///< Image slots 0 to 15.
+constexpr int MAX_SPRITES = 1024; ///< Sprites 0 to 1023, drawn in that order.
 
+/// The image slots; owns the surfaces loaded into them.
 struct ImageBank {
-    std::int32_t lastIndex;
-    SDL_Surface *slots[MAX_IMAGES];
+    std::int32_t lastIndex;            ///< The highest slot number, MAX_IMAGES - 1.
+    SDL_Surface *slots[MAX_IMAGES];    ///< The loaded pictures; null for an empty slot.
 };
 
+/// One sprite: which part of which picture to draw where, and how.
 struct Sprite {
-    std::int32_t imageId;
-    std::int32_t visible;
-    std::int32_t x;
-    std::int32_t y;
-    std::int32_t w;
-    std::int32_t h;
-    std::int32_t srcX;
-    std::int32_t srcY;
-    float scaleX;
-    float scaleY;
-    float angle;
-    std::uint8_t alpha;
-    SDL_Surface *image;
+    std::int32_t imageId; ///< The image slot the sprite shows, as given to Sprite_SetImage; -1 for none.
+    std::int32_t visible; ///< 1: drawn by SpriteBase_Render; 0: not (new sprites start hidden).
+    std::int32_t x;       ///< Screen position of the top-left corner, in pixels.
+    std::int32_t y;       ///< Screen position of the top-left corner, in pixels.
+    std::int32_t w;       ///< Width of the part of the picture shown, in pixels.
+    std::int32_t h;       ///< Height of the part of the picture shown, in pixels.
+    std::int32_t srcX;    ///< Left edge of that part within the picture.
+    std::int32_t srcY;    ///< Top edge of that part within the picture.
+    float scaleX;         ///< Horizontal scale, 1.0 for natural size.
+    float scaleY;         ///< Vertical scale, 1.0 for natural size.
+    float angle;          ///< Turn in degrees, counter-clockwise on screen, about the sprite's centre.
+    std::uint8_t alpha;   ///< Opacity of plain drawing, 255 opaque; not applied when scaled or turned.
+    SDL_Surface *image;   ///< The picture drawn (not owned); null: nothing is drawn.
 };
 
+/// The display: the screen surface, the image bank and the sprite table.
 struct SpriteBase {
-    SDL_Surface *screen;
-    ImageBank *images;
-    Sprite *sprites[MAX_SPRITES];
-    std::int32_t width;
-    std::int32_t height;
-    std::int32_t bpp;
+    SDL_Surface *screen;              ///< The screen surface that SDL_SetVideoMode gave.
+    ImageBank *images;                ///< The image slots.
+    Sprite *sprites[MAX_SPRITES];     ///< The sprite table.
+    std::int32_t width;               ///< Screen width in pixels.
+    std::int32_t height;              ///< Screen height in pixels.
+    std::int32_t bpp;                 ///< Bits per pixel of the screen.
 };
 
+/// Opens the screen (a software surface of the given size and depth; the handheld's is
+/// 320 x 240 x 16), hides the mouse cursor, makes the image bank and the 1024 sprites and
+/// starts the text overlay. Call after `SDL_Init` with `SDL_INIT_VIDEO`. Null when the
+/// screen does not open.
 SpriteBase *SpriteBase_Create(int width, int height, int bpp);
+/// Frees the images, the sprites, the screen and the text overlay; accepts null.
 void SpriteBase_Destroy(SpriteBase *base);
+/// Sets the window caption and icon name.
 void SpriteBase_SetCaption(SpriteBase *base, const char *caption);
+/// Loads a picture (any format SDL_image reads) into an image slot, converted to the
+/// screen's format for fast blits; a failed load leaves the slot empty and is told once on
+/// standard error.
 void SpriteBase_LoadImage(SpriteBase *base, int index, const char *path);
+/// Loads a picture into an image slot as it is in the file, unconverted.
 void SpriteBase_LoadImageRaw(SpriteBase *base, int index, const char *path);
+/// The sprite of a table slot (0 to 1023); null for any other number.
 Sprite *SpriteBase_GetSprite(SpriteBase *base, int index);
+/// The picture of an image slot; null when the slot is empty or out of range.
 SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index);
+/// Draws the visible sprites, then the queued text lines, shows the whole screen and
+/// clears it to black for the next frame.
 void SpriteBase_Render(SpriteBase *base);
 
+/// Makes an empty image bank; null when out of memory.
 ImageBank *ImageBank_Create();
+/// Frees an image bank and its pictures; accepts null.
 void ImageBank_Destroy(ImageBank *bank);
+/// Loads a picture into a slot, freeing the old one first; with convert 1 it is converted
+/// to the format of screen. Out-of-range slots are ignored.
 void ImageBank_Load(ImageBank *bank, int index, const char *path, SDL_Surface *screen, int convert);
+/// The picture of a slot; null when empty or out of range.
 SDL_Surface *ImageBank_Get(ImageBank *bank, int index);
 
+/// Makes a hidden sprite at natural size with no picture; null when out of memory.
 Sprite *Sprite_Create();
+/// Frees a sprite; accepts null.
 void Sprite_Destroy(Sprite *sprite);
+/// Points a sprite at a picture and records its image slot number.
 void Sprite_SetImage(Sprite *sprite, int imageId, SDL_Surface *image);
