@@ -14,6 +14,11 @@ cmake --build build -j "$jobs"
 cmake --build build --target docs
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+# The Debian package libspritefw-dev, installed with apt into a throwaway root (an overlay of
+# this machine's root in a private mount namespace) and built against there.
+deb=$(bash tools/make-deb build-deb)
+bash tests/install/deb_in_throwaway_root.sh "$deb" || [ $? -eq 77 ]
+
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPRITEFW_SANITIZE=ON -DSPRITEFW_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 # The unit tests again, and a soak of the program in a virtual X server (5,000 frames, keys pressed).

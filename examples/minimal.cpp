@@ -1,5 +1,5 @@
 // The smallest game on spritefw: a picture that the pad moves, a line of text, a sound on
-// the first button; Escape quits. Run it in data/ of the spritefw sources.
+// the first button; Escape quits. Run it in data/.
 #include <spritefw/spritefw.h>
 
 int main()

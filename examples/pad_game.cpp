@@ -3,8 +3,8 @@
 // sprite turns in the middle of the screen, the first button (Space or z) plays a sound
 // effect, and Escape, q or closing the window quits. The paced frame loop runs the logic
 // at 60 steps a second and prints its debug lines in the top-left corner.
-// Run it in data/ of the spritefw sources: it reads check.png, ascii.bmp (the font),
-// sounddat.lst and the effects that list names.
+// Run it in data/ (of the sources, or /usr/share/spritefw/examples/data): it reads
+// check.png, ascii.bmp (the font), sounddat.lst and the effects that list names.
 // For tests it takes key events as arguments: "FRAME:KEY" presses a key at that frame,
 // "FRAME:-KEY" releases it (KEY: up, down, left, right, space, escape), "FRAME:quit"
 // closes the window. With SDL_VIDEODRIVER=dummy it then runs without a display.
