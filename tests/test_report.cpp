@@ -73,11 +73,12 @@ TEST_F(ReportTest, EachFailingFileHasItsOwnLineAndResetForgetsThem)
 
 TEST_F(ReportTest, PictureThatLoadsSaysNothing)
 {
-    SDL_Surface *picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    // A picture, and a font sheet (any BMP will do), both loadable.
+    SDL_Surface *picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
     ASSERT_NE(picture, nullptr);
-    ASSERT_EQ(SDL_SaveBMP(picture, "good.bmp"), 0);
+    const bool saved = SDL_SaveBMP(picture, "good.bmp") == 0 && SDL_SaveBMP(picture, "ascii.bmp") == 0;
     SDL_FreeSurface(picture);
-    SDL_SaveBMP(SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 24, 0, 0, 0, 0), "ascii.bmp");
+    ASSERT_TRUE(saved);
     CaptureStderr();
     SpriteBase *base = SpriteBase_Create(320, 240, 16);
     ASSERT_NE(base, nullptr);
