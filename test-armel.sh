@@ -25,3 +25,18 @@ cmake -S . -B build-armel "${toolchain[@]}" \
 cmake --build build-armel -j "$jobs"
 # The program's shell-script tests drive a desktop window; they are left to test.sh.
 ctest --test-dir build-armel --output-on-failure -j "$jobs" -L 'unit|cross'
+
+# The Debian package for armel, from a cross build for /usr: its architecture, dependencies
+# and an ARM shared library in Debian's armel multiarch folder.
+# GNUInstallDirs leaves the multiarch folder to native builds; a cross build names it.
+toolchain=()
+[ -f build-deb-armel/CMakeCache.txt ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armel.cmake)
+deb=$(bash tools/make-deb build-deb-armel "${toolchain[@]}" -DARMEL_SYSROOT="$PWD/$sysroot" \
+        -DCMAKE_INSTALL_LIBDIR=lib/arm-linux-gnueabi)
+arch=$(dpkg-deb -f "$deb" Architecture)
+lib=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/arm-linux-gnueabi/libspritefw.so.1.0.0 | file -b -)
+if [ "$arch" != armel ] || [[ "$lib" != *"ARM, EABI5"* ]] || ! dpkg-deb -f "$deb" Depends | grep -q libsdl1.2-dev; then
+  echo "FAIL: $deb: architecture '$arch', library '$lib'" >&2
+  exit 1
+fi
+echo "ok: $(basename "$deb"): armel, $lib"

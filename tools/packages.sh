@@ -4,4 +4,4 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-d
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libsdl-gfx1.2-dev doxygen
                xvfb xdotool x11-utils imagemagick valgrind time python3 libxdamage1 libxtst6)
 # Host tools for the armel cross build (tools/make-sysroot-armel, test-armel.sh).
-ARMEL_HOST_PACKAGES=(g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user-static)
+ARMEL_HOST_PACKAGES=(g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user-static file)
