@@ -28,6 +28,8 @@ struct Sprite {
     SDL_Surface *image;
 };
 
+struct SpriteVisibility;
+
 struct SpriteBase {
     SDL_Surface *screen;
     ImageBank *images;
@@ -35,6 +37,10 @@ struct SpriteBase {
     std::int32_t width;
     std::int32_t height;
     std::int32_t bpp;
+    // The visibility pass's regions, kept from frame to frame so that rendering
+    // allocates nothing once running; null if they could not be made, and the
+    // frame is then drawn in plain slot order.
+    SpriteVisibility *visibility;
 };
 
 SpriteBase *SpriteBase_Create(int width, int height, int bpp);
