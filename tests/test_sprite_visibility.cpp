@@ -321,3 +321,53 @@ TEST_F(SpriteVisibilityTest, RandomFramesEqualThePaintersFrame)
 }
 
 } // namespace
+
+namespace {
+
+// Translucent screen-sized sprites under a lattice of opaque single pixels see their
+// visible part cut into thousands of pieces, more than a frame has room for.
+TEST_F(SpriteVisibilityTest, SpritesWithMorePiecesThanRoomStillDrawAsPainted)
+{
+    std::mt19937 random(7);
+    AddPictures(random);
+    std::vector<Sprite> table(MAX_SPRITES);
+    auto place = [&](int slot, int picture, int x, int y, int w, int h, Uint8 alpha) {
+        for (int copy = 0; copy < 2; copy++) {
+            Sprite s = {};
+            s.visible = 1;
+            s.image = (copy == 0 ? pictures : referencePictures)[static_cast<std::size_t>(picture)];
+            s.x = x;
+            s.y = y;
+            s.w = w;
+            s.h = h;
+            s.scaleX = 1.0f;
+            s.scaleY = 1.0f;
+            s.alpha = alpha;
+            if (copy == 0)
+                *base->sprites[slot] = s;
+            else
+                table[static_cast<std::size_t>(slot)] = s;
+        }
+    };
+    // Pictures 5 and 0, 128 x 128 each: layers of six half-alpha sprites over the whole
+    // screen, then the lattice with a few points on every row.
+    constexpr int LAYERS = 24;
+    for (int slot = 0; slot < LAYERS; slot++)
+        place(slot, 5, (slot % 3) * 100 + slot / 6 * 7, (slot / 3 % 2) * 110 + slot / 6 * 5, 128, 128, 128);
+    for (int slot = LAYERS; slot < MAX_SPRITES; slot++) {
+        const int k = slot - LAYERS;
+        place(slot, 0, (k * 37) % SCREEN_W, k % SCREEN_H, 1, 1, 255);
+    }
+    Text_Print("pieces");
+    shownFrame.clear();
+    SpriteBase_Render(base);
+    const std::vector<Uint16> shown = shownFrame;
+
+    Painter_DrawSprites(screen, table);
+    PainterText_Flush(reference, screen, {"pieces"});
+    EXPECT_TRUE(shown == Pixels(screen));
+    for (std::size_t p = 0; p < pictures.size(); p++)
+        EXPECT_TRUE(StateOf(pictures[p]) == StateOf(referencePictures[p])) << "picture " << p;
+}
+
+} // namespace

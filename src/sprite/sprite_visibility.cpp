@@ -13,24 +13,24 @@
 
 namespace {
 
-// Room for the visible parts of one frame's plain sprites; a sprite that finds no room
-// is drawn over its whole rectangle, which is also right, just slower.
+// Room for the visible parts of one frame's sprites; a sprite that finds no room is
+// drawn over the bounding box of its visible part, which is also right, just slower.
 constexpr int VISIBLE_PART_LIMIT = 4096;
 
 enum SlotKind : Uint8 {
     SLOT_HIDDEN,      // nothing of it shows
     SLOT_PLAIN_COPY,  // plain and opaque: its parts are copied straight from the image
     SLOT_PLAIN_BLIT,  // plain, blended or keyed: SDL blits it clipped to each part
-    SLOT_ROTATED,     // sampled over the extent of its visible parts
+    SLOT_ROTATED,     // sampled over its visible parts
 };
 
-constexpr int WHOLE_AREA = -1; // part count of a plain sprite drawn over its whole rectangle
+constexpr int WHOLE_AREA = -1; // part count of a sprite drawn over its whole extent
 
 struct SlotView {
     SlotKind kind;
     int firstPart;
     int partCount;
-    ScreenBox extent; // the visible parts' bounding box
+    ScreenBox extent; // the visible parts' bounding box (plain sprites: their rectangle)
 };
 
 bool IsRotated(const Sprite *sprite)
@@ -149,9 +149,7 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
         slot.firstPart = partsUsed;
         if (overlap == PIXMAN_REGION_OUT) {
             slot.extent = area;
-            if (kind == SLOT_ROTATED) {
-                slot.partCount = 0;
-            } else if (partsUsed < VISIBLE_PART_LIMIT) {
+            if (partsUsed < VISIBLE_PART_LIMIT) {
                 v->parts[partsUsed++] = area;
                 slot.partCount = 1;
             } else {
@@ -167,9 +165,7 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
             slot.extent = {extent->x1, extent->y1, extent->x2, extent->y2};
             int count = 0;
             const pixman_box32_t *rects = pixman_region32_rectangles(&v->visible, &count);
-            if (kind == SLOT_ROTATED) {
-                slot.partCount = 0;
-            } else if (count <= VISIBLE_PART_LIMIT - partsUsed) {
+            if (count <= VISIBLE_PART_LIMIT - partsUsed) {
                 for (int k = 0; k < count; k++)
                     v->parts[partsUsed + k] = {rects[k].x1, rects[k].y1, rects[k].x2, rects[k].y2};
                 partsUsed += count;
@@ -242,7 +238,12 @@ void SpriteBase_DrawSprites(SpriteBase *base)
                 Plain_DrawParts(screen, sprite, v->parts + slot.firstPart, slot.partCount);
             break;
         case SLOT_ROTATED:
-            RotoZoom_DrawPart(screen, sprite, &v->plans[i], slot.extent);
+            if (slot.partCount == WHOLE_AREA) {
+                RotoZoom_DrawPart(screen, sprite, &v->plans[i], slot.extent);
+            } else {
+                for (int k = 0; k < slot.partCount; k++)
+                    RotoZoom_DrawPart(screen, sprite, &v->plans[i], v->parts[slot.firstPart + k]);
+            }
             break;
         }
     }
