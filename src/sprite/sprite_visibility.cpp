@@ -63,14 +63,34 @@ void DrawInSlotOrder(SpriteBase *base)
 
 } // namespace
 
+// pixman frees a region's rectangle array whenever the region shrinks to one rectangle
+// or none, and makes a new one when it grows again: a frame would allocate every time.
+// Two marker rectangles above the screen (rows -4 and -2, never part of any sprite's
+// area) keep every working region at two rectangles or more, so the arrays stay.
+constexpr int COVERED_MARK_ROW = -4;
+constexpr int AREA_MARK_ROW = -2;
+
 struct SpriteVisibility {
     pixman_region32_t covered[2]; // what higher opaque sprites cover, and the next value
-    pixman_region32_t visible;    // one sprite's uncovered part
+    pixman_region32_t area;       // one sprite's area, with its marks
+    pixman_region32_t visible;    // what of that area is uncovered
+    pixman_region32_t coveredMarks;
+    pixman_region32_t areaMarks;
     SlotView slots[MAX_SPRITES];
     PlainBlit blits[MAX_SPRITES];
     RotoZoomPlan plans[MAX_SPRITES];
     ScreenBox parts[VISIBLE_PART_LIMIT];
 };
+
+namespace {
+
+bool InitMarks(pixman_region32_t *region, int row)
+{
+    pixman_box32_t marks[2] = {{-8, row, -7, row + 1}, {-6, row, -5, row + 1}};
+    return pixman_region32_init_rects(region, marks, 2) != 0;
+}
+
+} // namespace
 
 SpriteVisibility *SpriteVisibility_Create()
 {
@@ -80,7 +100,12 @@ SpriteVisibility *SpriteVisibility_Create()
     std::memset(v, 0, sizeof *v);
     pixman_region32_init(&v->covered[0]);
     pixman_region32_init(&v->covered[1]);
+    pixman_region32_init(&v->area);
     pixman_region32_init(&v->visible);
+    if (!InitMarks(&v->coveredMarks, COVERED_MARK_ROW) || !InitMarks(&v->areaMarks, AREA_MARK_ROW)) {
+        SpriteVisibility_Destroy(v);
+        return nullptr;
+    }
     return v;
 }
 
@@ -90,7 +115,10 @@ void SpriteVisibility_Destroy(SpriteVisibility *v)
         return;
     pixman_region32_fini(&v->covered[0]);
     pixman_region32_fini(&v->covered[1]);
+    pixman_region32_fini(&v->area);
     pixman_region32_fini(&v->visible);
+    pixman_region32_fini(&v->coveredMarks);
+    pixman_region32_fini(&v->areaMarks);
     std::free(v);
 }
 
@@ -106,7 +134,7 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
     const bool screenWritable = screen->locked == 0;
     pixman_region32_t *covered = &v->covered[0];
     pixman_region32_t *next = &v->covered[1];
-    pixman_region32_clear(covered);
+    pixman_region32_copy(covered, &v->coveredMarks);
     int partsUsed = 0;
 
     for (int i = MAX_SPRITES - 1; i >= 0; i--) {
@@ -156,15 +184,29 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
                 slot.partCount = WHOLE_AREA;
             }
         } else {
-            pixman_region32_t rect;
-            pixman_region32_init_rect(&rect, area.x1, area.y1, static_cast<unsigned>(area.x2 - area.x1),
-                                      static_cast<unsigned>(area.y2 - area.y1));
-            pixman_region32_subtract(&v->visible, &rect, covered);
-            pixman_region32_fini(&rect);
-            const pixman_box32_t *extent = pixman_region32_extents(&v->visible);
-            slot.extent = {extent->x1, extent->y1, extent->x2, extent->y2};
+            pixman_region32_union_rect(&v->area, &v->areaMarks, area.x1, area.y1,
+                                       static_cast<unsigned>(area.x2 - area.x1),
+                                       static_cast<unsigned>(area.y2 - area.y1));
+            pixman_region32_subtract(&v->visible, &v->area, covered);
             int count = 0;
             const pixman_box32_t *rects = pixman_region32_rectangles(&v->visible, &count);
+            // The marks come first, in their rows above the screen.
+            int first = 0;
+            while (first < count && rects[first].y1 < 0)
+                first++;
+            if (first == count) {
+                slot.kind = SLOT_HIDDEN;
+                continue;
+            }
+            ScreenBox extent = {rects[first].x1, rects[first].y1, rects[first].x2, rects[first].y2};
+            for (int k = first + 1; k < count; k++) {
+                extent.x1 = std::min<int>(extent.x1, rects[k].x1);
+                extent.x2 = std::max<int>(extent.x2, rects[k].x2);
+                extent.y2 = std::max<int>(extent.y2, rects[k].y2);
+            }
+            slot.extent = extent;
+            count -= first;
+            rects += first;
             if (count <= VISIBLE_PART_LIMIT - partsUsed) {
                 for (int k = 0; k < count; k++)
                     v->parts[partsUsed + k] = {rects[k].x1, rects[k].y1, rects[k].x2, rects[k].y2};
