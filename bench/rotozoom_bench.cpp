@@ -161,6 +161,27 @@ void BM_Frame(benchmark::State &state)
     BenchScene_Destroy(bench);
 }
 
+// The same frame with every sprite drawn whole in slot order: the sprite base without
+// its visibility state falls back to that painter's order.
+void BM_PainterFrame(benchmark::State &state)
+{
+    const int shown = static_cast<int>(state.range(0));
+    BenchScene *bench = BenchScene_Create(shown, static_cast<int>(state.range(1)));
+    if (bench == nullptr) {
+        state.SkipWithError("no scene");
+        return;
+    }
+    SpriteVisibility *visibility = bench->base->visibility;
+    bench->base->visibility = nullptr;
+    for (auto _ : state) {
+        BenchScene_Frame(bench);
+        benchmark::ClobberMemory();
+    }
+    bench->base->visibility = visibility;
+    state.counters["shown"] = shown;
+    BenchScene_Destroy(bench);
+}
+
 BENCHMARK_CAPTURE(BM_Sprite, fast_rotated, FAST, ROTATED);
 BENCHMARK_CAPTURE(BM_Sprite, fast_straight, FAST, STRAIGHT);
 BENCHMARK_CAPTURE(BM_Sprite, reference_rotated, REFERENCE, ROTATED);
@@ -169,6 +190,7 @@ BENCHMARK_CAPTURE(BM_Peer, rotated, ROTATED);
 BENCHMARK_CAPTURE(BM_Peer, straight, STRAIGHT);
 BENCHMARK(BM_Limit)->Arg(ROTATED_BOX)->Arg(STRAIGHT_BOX);
 BENCHMARK(BM_Frame)->ArgNames({"shown", "rotate"})->ArgsProduct({{1, 16, 32, 63}, {0, 1}});
+BENCHMARK(BM_PainterFrame)->ArgNames({"shown", "rotate"})->ArgsProduct({{63}, {0, 1}});
 
 } // namespace
 

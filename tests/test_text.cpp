@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -247,8 +248,54 @@ TEST_P(TextCoverTest, OnlyTheCoveredRectangleIsCopiedThenTheOverlayIsCleared)
     for (std::size_t i = 0; i < c.lines.size(); i++)
         expected.Line(c.lines[i], static_cast<int>(i));
     EXPECT_TRUE(SurfaceIs(Screen(), expected));
-    EXPECT_TRUE(SurfaceIsAll(Text_State()->overlay, 0));
+    // The clear takes just the rectangle the glyphs were drawn in; leftovers that no
+    // glyph touched stay (the module never puts anything there itself).
+    int drawnWidth = 0;
+    int drawnTop = -1;
+    int drawnBottom = 0;
+    for (std::size_t i = 0; i < c.lines.size(); i++) {
+        if (c.lines[i].empty())
+            continue;
+        drawnWidth = std::max(drawnWidth, std::min(320, 8 * static_cast<int>(c.lines[i].size())));
+        if (drawnTop < 0)
+            drawnTop = 8 * static_cast<int>(i);
+        drawnBottom = 8 * static_cast<int>(i) + 8;
+    }
+    Picture overlayAfter(320, 240, LEFTOVER);
+    overlayAfter.Rect(0, drawnTop, drawnWidth, drawnBottom - drawnTop, 0);
+    EXPECT_TRUE(SurfaceIs(Text_State()->overlay, overlayAfter));
     EXPECT_EQ(Text_State()->lineCount, 0);
+}
+
+// Whatever was drawn on the overlay since the last clear is cleared by the next flush
+// that shows text, also strings drawn outside the lines and partly off the overlay.
+TEST_F(TextTest, FlushClearsEverythingDrawnSinceTheLastClear)
+{
+    WriteSheet(128, 128);
+    Start();
+    Text_DrawString("far", 250, 200);
+    Text_DrawString("edge", -12, 236);
+    Text_DrawString("wide", 300, -3);
+    // Nothing queued: no copy and no clear, so the strings stay for the next flush.
+    Text_Flush(base);
+    EXPECT_FALSE(SurfaceIsAll(Text_State()->overlay, 0));
+    EXPECT_TRUE(SurfaceIsAll(Screen(), BACKGROUND));
+
+    Text_DrawString("mid", 100, 100);
+    Text_Print("ab");
+    Text_Flush(base);
+    EXPECT_TRUE(SurfaceIsAll(Text_State()->overlay, 0));
+    Picture expected(320, 240, BACKGROUND);
+    expected.Line("ab", 0);
+    EXPECT_TRUE(SurfaceIs(Screen(), expected));
+
+    // The next frame starts from a clean overlay.
+    FillSurface(Screen(), BACKGROUND);
+    Text_Print("a");
+    Text_Flush(base);
+    Picture next(320, 240, BACKGROUND);
+    next.Line("a", 0);
+    EXPECT_TRUE(SurfaceIs(Screen(), next));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TextCoverTest,

@@ -2,6 +2,7 @@
 
 #include "report/report.h"
 #include "sprite/sprite_draw.h"
+#include "sprite/sprite_render.h"
 #include "text/text.h"
 
 #include <SDL_image.h>
@@ -22,6 +23,7 @@ SpriteBase *SpriteBase_Create(int width, int height, int bpp)
         return nullptr;
     }
     base->images = ImageBank_Create();
+    base->visibility = SpriteVisibility_Create();
     base->width = width;
     base->height = height;
     base->bpp = bpp;
@@ -44,6 +46,8 @@ void SpriteBase_Destroy(SpriteBase *base)
         Sprite_Destroy(base->sprites[i]);
         base->sprites[i] = nullptr;
     }
+    SpriteVisibility_Destroy(base->visibility);
+    base->visibility = nullptr;
     Text_Quit();
     std::free(base);
 }
@@ -125,6 +129,10 @@ void ImageBank_Load(ImageBank *bank, int index, const char *path, SDL_Surface *s
     }
     if (convert == 1) {
         slot = screen != nullptr ? SDL_ConvertSurface(loaded, screen->format, 0) : nullptr;
+        // The converted picture skips its key on every backend, but not every backend
+        // says so in its flags; setting the key again makes them all say it.
+        if (slot != nullptr && (loaded->flags & SDL_SRCCOLORKEY) != 0 && (slot->flags & SDL_SRCCOLORKEY) == 0)
+            SDL_SetColorKey(slot, SDL_SRCCOLORKEY | (loaded->flags & SDL_RLEACCEL), slot->format->colorkey);
         if (slot == nullptr && screen != nullptr)
             Report_LoadFailure("picture", path, SDL_GetError());
         SDL_FreeSurface(loaded);

@@ -36,6 +36,9 @@ struct Sprite {
     SDL_Surface *image;   ///< The picture drawn (not owned); null: nothing is drawn.
 };
 
+/// The visibility pass's working regions; internal to the framework.
+struct SpriteVisibility;
+
 /// The display: the screen surface, the image bank and the sprite table.
 struct SpriteBase {
     SDL_Surface *screen;              ///< The screen surface that SDL_SetVideoMode gave.
@@ -44,6 +47,10 @@ struct SpriteBase {
     std::int32_t width;               ///< Screen width in pixels.
     std::int32_t height;              ///< Screen height in pixels.
     std::int32_t bpp;                 ///< Bits per pixel of the screen.
+    /// The visibility pass's regions, kept from frame to frame so that rendering allocates
+    /// nothing once running; null if they could not be made, and the frame is then drawn
+    /// in plain slot order.
+    SpriteVisibility *visibility;
 };
 
 /// Opens the screen (a software surface of the given size and depth; the handheld's is

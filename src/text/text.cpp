@@ -4,6 +4,7 @@
 #include "report/report.h"
 #include "sprite/sprite_base.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,25 @@ const char *fontPath = "ascii.bmp";
 constexpr int GLYPHS_PER_ROW = 16;
 constexpr int TEXT_COPY_LIMIT = TEXT_LINE_SIZE - 1;
 constexpr int FORMAT_LIMIT = 127;
+
+// Adds what a blit wrote (its clipped destination) to the overlay's drawn rectangle.
+void MarkDrawn(SDL_Rect *drawn, const SDL_Rect &written)
+{
+    if (written.w == 0 || written.h == 0)
+        return;
+    if (drawn->w == 0) {
+        *drawn = written;
+        return;
+    }
+    const int x1 = std::min<int>(drawn->x, written.x);
+    const int y1 = std::min<int>(drawn->y, written.y);
+    const int x2 = std::max<int>(drawn->x + drawn->w, written.x + written.w);
+    const int y2 = std::max<int>(drawn->y + drawn->h, written.y + written.h);
+    drawn->x = static_cast<Sint16>(x1);
+    drawn->y = static_cast<Sint16>(y1);
+    drawn->w = static_cast<Uint16>(x2 - x1);
+    drawn->h = static_cast<Uint16>(y2 - y1);
+}
 
 } // namespace
 
@@ -28,6 +48,7 @@ void Text_Init(SpriteBase *base, int width, int height, int depth)
     TextOverlay &s = overlayState;
     s.lineCount = 0;
     s.ready = 1;
+    s.drawn = SDL_Rect{0, 0, 0, 0};
 
     SDL_Surface *sheet = SDL_LoadBMP_RW(SDL_RWFromFile(fontPath, "rb"), 1);
     if (sheet == nullptr) {
@@ -59,6 +80,7 @@ void Text_Quit()
     s.overlay = nullptr;
     SDL_FreeSurface(s.font);
     s.font = nullptr;
+    s.drawn = SDL_Rect{0, 0, 0, 0};
     s.ready = 0;
 }
 
@@ -90,7 +112,9 @@ void Text_DrawString(const char *text, int x, int y)
         dest.y = static_cast<Sint16>(y);
         dest.w = GLYPH_SIZE;
         dest.h = GLYPH_SIZE;
-        SDL_BlitSurface(s.font, &source, s.overlay, &dest);
+        // The blit leaves in dest the part of the overlay it wrote.
+        if (SDL_BlitSurface(s.font, &source, s.overlay, &dest) == 0)
+            MarkDrawn(&s.drawn, dest);
     }
 }
 
@@ -119,7 +143,10 @@ void Text_Flush(SpriteBase *base)
         dest.w = source.w;
         dest.h = source.h;
         SDL_BlitSurface(s.overlay, &source, base->screen, &dest);
-        SDL_FillRect(s.overlay, nullptr, 0);
+        // Everything else on the overlay is still 0.
+        if (s.drawn.w != 0)
+            SDL_FillRect(s.overlay, &s.drawn, 0);
+        s.drawn = SDL_Rect{0, 0, 0, 0};
     }
     s.lineCount = 0;
 }

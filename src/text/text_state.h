@@ -14,6 +14,9 @@ struct TextOverlay {
     char lines[TEXT_MAX_LINES][TEXT_LINE_SIZE];
     SDL_Surface *overlay;
     std::int32_t lineCount;
+    // What has been drawn on the overlay since it was last cleared (w 0: nothing), so
+    // that a flush clears just that.
+    SDL_Rect drawn;
 };
 
 // The static record itself.

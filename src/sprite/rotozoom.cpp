@@ -1,4 +1,7 @@
+// The rotate-and-scale engine: a sprite sampled through the sine and cosine tables in
+// 1/1024 fixed point into a square box centred on the sprite.
 #include "sprite/sprite_draw.h"
+#include "sprite/sprite_render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,9 +149,11 @@ inline void AxisRun_Step(AxisRun *axis)
 struct BoxFill {
     const Uint16 *image;
     std::int32_t imageStride;
-    Uint16 *box;
-    std::int32_t boxStride;
-    std::int32_t n;
+    Uint16 *out;              // box pixel (firstColumn, first row of the window)
+    std::int32_t outStride;
+    std::int32_t firstColumn; // the window's columns [firstColumn, endColumn)
+    std::int32_t endColumn;
+    std::int32_t rows;
     std::int32_t dUc, dVc, dUr, dVr;
     AxisRun axisU;
     AxisRun axisV;
@@ -226,130 +231,88 @@ void SampleGroups(const Uint16 *image, std::int32_t stride, Uint16 *out, std::in
 }
 #endif
 
-// Samples box columns [begin, end) of one row starting at image position (u, v);
+// Samples `count` box columns of one row starting at image position (u, v) into out;
 // every one of them lies inside the image.
-inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t begin, std::int32_t end, std::int32_t u,
-                      std::int32_t v)
+inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std::int32_t u, std::int32_t v)
 {
     const Uint16 *image = fill->image;
     const std::int32_t stride = fill->imageStride;
     const std::int32_t dUc = fill->dUc;
     const std::int32_t dVc = fill->dVc;
-    std::int32_t i = begin;
+    std::int32_t i = 0;
 #if defined(__SSE2__)
-    const std::int32_t groups = (end - begin) / 8;
+    const std::int32_t groups = count / 8;
     if (fill->packedAddressing && groups > 0) {
         if (fill->shortIndexes)
-            SampleGroups<true>(image, stride, out + begin, groups, u, v, dUc, dVc);
+            SampleGroups<true>(image, stride, out, groups, u, v, dUc, dVc);
         else
-            SampleGroups<false>(image, stride, out + begin, groups, u, v, dUc, dVc);
-        i += groups * 8;
+            SampleGroups<false>(image, stride, out, groups, u, v, dUc, dVc);
+        i = groups * 8;
         u += groups * 8 * dUc;
         v += groups * 8 * dVc;
     }
 #endif
-    for (; i < end; i++) {
+    for (; i < count; i++) {
         out[i] = image[(v >> FIXED_SHIFT) * stride + (u >> FIXED_SHIFT)];
         u += dUc;
         v += dVc;
     }
 }
 
-} // namespace
-
-void SpriteBase_DrawSprites(SpriteBase *base)
+// Fills a window of the box, row by row. Per row the columns whose samples lie inside
+// both the source rectangle and the image form one run; it is found by additions only,
+// the columns around it are zeroed in bulk and the run is sampled without per-pixel
+// tests. Kept out of line and free of floating point and 64-bit division: on the
+// handheld both are library calls.
+__attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill)
 {
-    for (Sprite *sprite : base->sprites) {
-        if (sprite == nullptr || sprite->visible != 1 || sprite->image == nullptr)
-            continue;
-        if (sprite->scaleX != 1.0f || sprite->scaleY != 1.0f || sprite->angle != 0.0f)
-            Sprite_DrawRotoZoom(base, sprite);
-        else
-            Sprite_DrawPlain(base, sprite);
-    }
-}
-
-void Sprite_DrawPlain(SpriteBase *base, Sprite *sprite)
-{
-    if (sprite->visible == 0 || sprite->image == nullptr)
-        return;
-    SDL_Surface *image = sprite->image;
-    SDL_Rect source;
-    source.x = static_cast<Sint16>(sprite->srcX);
-    source.y = static_cast<Sint16>(sprite->srcY);
-    source.w = static_cast<Uint16>(sprite->w);
-    source.h = static_cast<Uint16>(sprite->h);
-    SDL_Rect dest;
-    dest.x = static_cast<Sint16>(sprite->x);
-    dest.y = static_cast<Sint16>(sprite->y);
-    dest.w = source.w;
-    dest.h = source.h;
-
-    // The image is shared, so its alpha is changed only around this one blit.
-    const Uint8 old = image->format->alpha;
-    const bool change = sprite->alpha != old;
-    if (change) {
-        if (sprite->alpha == 255)
-            SDL_SetAlpha(image, 0, 0);
-        else
-            SDL_SetAlpha(image, SDL_SRCALPHA, sprite->alpha);
-    }
-    SDL_BlitSurface(image, &source, base->screen, &dest);
-    if (change)
-        SDL_SetAlpha(image, SDL_SRCALPHA, old);
-}
-
-// Fills the N x N box. Per row the columns whose samples lie inside both the source
-// rectangle and the image form one run; it is found by additions only, the columns
-// around it are zeroed in bulk and the run is sampled without per-pixel tests. Kept
-// out of line and free of floating point and 64-bit division: on the handheld both
-// are library calls.
-static __attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill)
-{
-    const std::int32_t n = fill->n;
+    const std::int32_t rows = fill->rows;
+    const std::int32_t i1 = fill->firstColumn;
+    const std::int32_t i2 = fill->endColumn;
     const std::int32_t stride = fill->imageStride;
     const std::int32_t dUc = fill->dUc;
     const std::int32_t dVc = fill->dVc;
     const Uint16 *image = fill->image;
     AxisRun *axisU = &fill->axisU;
     AxisRun *axisV = &fill->axisV;
-    // With no rotation a box row reads one image row, and consecutive box rows
-    // that read the same image row are equal.
+    // With no rotation a box row reads one image row, every row has the same run, and
+    // consecutive box rows that read the same image row are equal.
     const bool straight = dVc == 0 && fill->dUr == 0;
     const Uint16 *lastSource = nullptr;
     const Uint16 *lastRow = nullptr;
 
-    for (std::int32_t j = 0; j < n; j++) {
-        Uint16 *out = fill->box + j * fill->boxStride;
-        std::int64_t first = 0;
-        std::int64_t last = n;
+    for (std::int32_t j = 0; j < rows; j++) {
+        Uint16 *out = fill->out + j * fill->outStride;
+        std::int64_t first = i1;
+        std::int64_t last = i2;
         AxisRun_Clip(axisU, &first, &last);
         AxisRun_Clip(axisV, &first, &last);
         if (first >= last) {
-            std::memset(out, 0, static_cast<std::size_t>(n) * sizeof(Uint16));
+            std::memset(out, 0, static_cast<std::size_t>(i2 - i1) * sizeof(Uint16));
             lastRow = nullptr;
         } else {
             const std::int32_t begin = static_cast<std::int32_t>(first);
             const std::int32_t end = static_cast<std::int32_t>(last);
-            std::memset(out, 0, static_cast<std::size_t>(begin) * sizeof(Uint16));
-            std::memset(out + end, 0, static_cast<std::size_t>(n - end) * sizeof(Uint16));
+            std::memset(out, 0, static_cast<std::size_t>(begin - i1) * sizeof(Uint16));
+            std::memset(out + (end - i1), 0, static_cast<std::size_t>(i2 - end) * sizeof(Uint16));
+            Uint16 *run = out + (begin - i1);
             // The first sampled position lies inside the image, so it fits 32 bits.
             std::int32_t u = static_cast<std::int32_t>(axisU->rowStart + static_cast<std::int64_t>(begin) * dUc);
             std::int32_t v = static_cast<std::int32_t>(axisV->rowStart + static_cast<std::int64_t>(begin) * dVc);
             if (straight) {
                 const Uint16 *source = image + (v >> FIXED_SHIFT) * stride;
                 if (source == lastSource && lastRow != nullptr) {
-                    std::memcpy(out + begin, lastRow + begin, static_cast<std::size_t>(end - begin) * sizeof(Uint16));
+                    std::memcpy(run, lastRow, static_cast<std::size_t>(end - begin) * sizeof(Uint16));
                 } else {
-                    for (std::int32_t i = begin; i < end; i++) {
-                        out[i] = source[u >> FIXED_SHIFT];
+                    for (std::int32_t i = 0; i < end - begin; i++) {
+                        run[i] = source[u >> FIXED_SHIFT];
                         u += dUc;
                     }
                 }
                 lastSource = source;
-                lastRow = out;
+                lastRow = run;
             } else {
-                SampleRun(fill, out, begin, end, u, v);
+                SampleRun(fill, run, end - begin, u, v);
             }
         }
         AxisRun_Step(axisU);
@@ -357,17 +320,16 @@ static __attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill)
     }
 }
 
-void Sprite_DrawRotoZoom(SpriteBase *base, Sprite *sprite)
+} // namespace
+
+bool RotoZoom_Plan(const SDL_Surface *screen, const Sprite *sprite, RotoZoomPlan *plan)
 {
-    if (sprite->visible == 0 || sprite->image == nullptr)
-        return;
-    SDL_Surface *image = sprite->image;
-    SDL_Surface *screen = base->screen;
+    const SDL_Surface *image = sprite->image;
     // The renderer reads and writes 16-bit pixels only.
     if (image->format->BytesPerPixel != 2 || screen->format->BytesPerPixel != 2)
-        return;
+        return false;
     if (!std::isfinite(sprite->angle) || !ScaleInRange(sprite->scaleX) || !ScaleInRange(sprite->scaleY))
-        return;
+        return false;
 
     const int a = AngleIndex(sprite->angle);
     const std::int64_t sa = SinTable[a];
@@ -396,7 +358,7 @@ void Sprite_DrawRotoZoom(SpriteBase *base, Sprite *sprite)
     }
     const std::int64_t side = (boxW > boxH ? boxW : boxH) >> FIXED_SHIFT;
     if (side < 1 || side > MAX_BOX_SIDE)
-        return;
+        return false;
     const int n = static_cast<int>(side);
 
     const std::int64_t halfX = (stepX * -n) / 2;
@@ -409,61 +371,103 @@ void Sprite_DrawRotoZoom(SpriteBase *base, Sprite *sprite)
     const std::int64_t reachU = std::llabs(u0) + n * (std::llabs(dUc) + std::llabs(dUr));
     const std::int64_t reachV = std::llabs(v0) + n * (std::llabs(dVc) + std::llabs(dVr));
     if (!FitsInt32(reachU) || !FitsInt32(reachV) || !FitsInt32(limitU) || !FitsInt32(limitV))
-        return;
+        return false;
 
+    plan->n = n;
+    plan->dUc = static_cast<std::int32_t>(dUc);
+    plan->dVc = static_cast<std::int32_t>(dVc);
+    plan->dUr = static_cast<std::int32_t>(dUr);
+    plan->dVr = static_cast<std::int32_t>(dVr);
+    // Samples come from the part of the source rectangle that lies inside the image;
+    // in image coordinates that is columns [left, right) and rows [top, bottom).
+    // Moving the origin by whole source pixels leaves every floor to a pixel unchanged.
+    const std::int64_t srcX = sprite->srcX;
+    const std::int64_t srcY = sprite->srcY;
+    plan->u0 = u0 + srcX * FIXED_ONE;
+    plan->v0 = v0 + srcY * FIXED_ONE;
+    plan->left = srcX > 0 ? srcX : 0;
+    plan->right = std::min<std::int64_t>(srcX + w, image->w);
+    plan->top = srcY > 0 ? srcY : 0;
+    plan->bottom = std::min<std::int64_t>(srcY + h, image->h);
+
+    // The box's blit: its whole square, clipped to the screen's clip rectangle.
+    plan->destX = static_cast<Sint16>(static_cast<std::int64_t>(sprite->x) + w / 2 - n / 2);
+    plan->destY = static_cast<Sint16>(static_cast<std::int64_t>(sprite->y) + h / 2 - n / 2);
+    const SDL_Rect &clip = screen->clip_rect;
+    plan->box.x1 = std::max<int>(plan->destX, clip.x);
+    plan->box.y1 = std::max<int>(plan->destY, clip.y);
+    plan->box.x2 = std::min<int>(plan->destX + n, clip.x + clip.w);
+    plan->box.y2 = std::min<int>(plan->destY + n, clip.y + clip.h);
+    return true;
+}
+
+void RotoZoom_Fill(const RotoZoomPlan *plan, const SDL_Surface *image, Uint16 *out, int outStride, int i1, int j1,
+                   int i2, int j2)
+{
+    if (plan->left >= plan->right || plan->top >= plan->bottom) {
+        for (int j = j1; j < j2; j++)
+            std::memset(out + (j - j1) * outStride, 0, static_cast<std::size_t>(i2 - i1) * sizeof(Uint16));
+        return;
+    }
+    BoxFill fill;
+    fill.image = static_cast<const Uint16 *>(image->pixels);
+    fill.imageStride = image->pitch / 2;
+    fill.out = out;
+    fill.outStride = outStride;
+    fill.firstColumn = i1;
+    fill.endColumn = i2;
+    fill.rows = j2 - j1;
+    fill.dUc = plan->dUc;
+    fill.dVc = plan->dVc;
+    fill.dUr = plan->dUr;
+    fill.dVr = plan->dVr;
+    fill.packedAddressing = image->w <= INT16_MAX && image->h <= INT16_MAX && fill.imageStride <= INT16_MAX;
+    fill.shortIndexes = static_cast<std::int64_t>(fill.imageStride) * image->h <= UINT16_MAX + 1;
+    AxisRun_Init(&fill.axisU, plan->u0 + j1 * static_cast<std::int64_t>(plan->dUr), plan->dUr, plan->dUc,
+                 plan->left * FIXED_ONE, plan->right * FIXED_ONE);
+    AxisRun_Init(&fill.axisV, plan->v0 + j1 * static_cast<std::int64_t>(plan->dVr), plan->dVr, plan->dVc,
+                 plan->top * FIXED_ONE, plan->bottom * FIXED_ONE);
+    RotoZoom_FillBox(&fill);
+}
+
+bool RotoZoom_DrawPart(SDL_Surface *screen, const Sprite *sprite, const RotoZoomPlan *plan, const ScreenBox &part)
+{
+    if (part.x1 >= part.x2 || part.y1 >= part.y2)
+        return true;
+    SDL_Surface *image = sprite->image;
+    // The blit of the box would fail on a locked screen.
+    if (screen->locked != 0)
+        return false;
     // An RLE-accelerated image has no plain pixels until it is locked.
     const bool lockImage = SDL_MUSTLOCK(image);
     if (lockImage && SDL_LockSurface(image) != 0)
-        return;
-    SDL_Surface *box = SDL_CreateRGBSurface(SDL_SWSURFACE, n, n, 16, screen->format->Rmask, screen->format->Gmask,
-                                            screen->format->Bmask, screen->format->Amask);
-    if (box == nullptr || image->pixels == nullptr) {
-        SDL_FreeSurface(box);
+        return false;
+    const bool lockScreen = SDL_MUSTLOCK(screen);
+    if (lockScreen && SDL_LockSurface(screen) != 0) {
         if (lockImage)
             SDL_UnlockSurface(image);
-        return;
+        return false;
     }
-    Uint16 *boxPixels = static_cast<Uint16 *>(box->pixels);
-    const int boxStride = box->pitch / 2;
-
-    // Samples come from the part of the source rectangle that lies inside the image;
-    // in image coordinates that is columns [left, right) and rows [top, bottom).
-    const std::int64_t srcX = sprite->srcX;
-    const std::int64_t srcY = sprite->srcY;
-    const std::int64_t left = srcX > 0 ? srcX : 0;
-    const std::int64_t right = std::min<std::int64_t>(srcX + w, image->w);
-    const std::int64_t top = srcY > 0 ? srcY : 0;
-    const std::int64_t bottom = std::min<std::int64_t>(srcY + h, image->h);
-    if (left >= right || top >= bottom) {
-        for (int j = 0; j < n; j++)
-            std::memset(boxPixels + j * boxStride, 0, static_cast<std::size_t>(n) * sizeof(Uint16));
-    } else {
-        BoxFill fill;
-        fill.image = static_cast<const Uint16 *>(image->pixels);
-        fill.imageStride = image->pitch / 2;
-        fill.box = boxPixels;
-        fill.boxStride = boxStride;
-        fill.n = n;
-        fill.dUc = static_cast<std::int32_t>(dUc);
-        fill.dVc = static_cast<std::int32_t>(dVc);
-        fill.dUr = static_cast<std::int32_t>(dUr);
-        fill.dVr = static_cast<std::int32_t>(dVr);
-        fill.packedAddressing = image->w <= INT16_MAX && image->h <= INT16_MAX && fill.imageStride <= INT16_MAX;
-        fill.shortIndexes = static_cast<std::int64_t>(fill.imageStride) * image->h <= UINT16_MAX + 1;
-        // Moving the origin by whole source pixels leaves every floor to a pixel unchanged.
-        AxisRun_Init(&fill.axisU, u0 + srcX * FIXED_ONE, dUr, dUc, left * FIXED_ONE, right * FIXED_ONE);
-        AxisRun_Init(&fill.axisV, v0 + srcY * FIXED_ONE, dVr, dVc, top * FIXED_ONE, bottom * FIXED_ONE);
-        RotoZoom_FillBox(&fill);
+    const bool readable = image->pixels != nullptr && screen->pixels != nullptr;
+    if (readable) {
+        Uint16 *out = reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) +
+                                                 static_cast<std::ptrdiff_t>(part.y1) * screen->pitch) +
+                      part.x1;
+        RotoZoom_Fill(plan, image, out, screen->pitch / 2, part.x1 - plan->destX, part.y1 - plan->destY,
+                      part.x2 - plan->destX, part.y2 - plan->destY);
     }
+    if (lockScreen)
+        SDL_UnlockSurface(screen);
     if (lockImage)
         SDL_UnlockSurface(image);
+    return readable;
+}
 
-    SDL_Rect source = {0, 0, static_cast<Uint16>(n), static_cast<Uint16>(n)};
-    SDL_Rect dest;
-    dest.x = static_cast<Sint16>(static_cast<std::int64_t>(sprite->x) + w / 2 - n / 2);
-    dest.y = static_cast<Sint16>(static_cast<std::int64_t>(sprite->y) + h / 2 - n / 2);
-    dest.w = source.w;
-    dest.h = source.h;
-    SDL_BlitSurface(box, &source, screen, &dest);
-    SDL_FreeSurface(box);
+void Sprite_DrawRotoZoom(SpriteBase *base, Sprite *sprite)
+{
+    if (sprite->visible == 0 || sprite->image == nullptr)
+        return;
+    RotoZoomPlan plan;
+    if (RotoZoom_Plan(base->screen, sprite, &plan))
+        RotoZoom_DrawPart(base->screen, sprite, &plan, plan.box);
 }

@@ -1,0 +1,160 @@
+// Plain drawing: a sprite at its natural size through an SDL blit with its alpha.
+#include "sprite/sprite_draw.h"
+#include "sprite/sprite_render.h"
+
+#include <cstring>
+
+namespace {
+
+struct BlitRects {
+    SDL_Rect source;
+    SDL_Rect dest;
+};
+
+// The rectangles the sprite's blit hands to SDL: 16-bit fields, positions signed.
+BlitRects Plain_Rects(const Sprite *sprite)
+{
+    BlitRects r;
+    r.source.x = static_cast<Sint16>(sprite->srcX);
+    r.source.y = static_cast<Sint16>(sprite->srcY);
+    r.source.w = static_cast<Uint16>(sprite->w);
+    r.source.h = static_cast<Uint16>(sprite->h);
+    r.dest.x = static_cast<Sint16>(sprite->x);
+    r.dest.y = static_cast<Sint16>(sprite->y);
+    r.dest.w = r.source.w;
+    r.dest.h = r.source.h;
+    return r;
+}
+
+// One axis of SDL_UpperBlit's clipping. SDL keeps the destination position in a
+// 16-bit field while it moves it past a negative source offset; `exact` is false when
+// that wrapped, since a backend with wider fields would then draw elsewhere.
+void ClipAxis(int source, int length, int dest, int imageLength, int clipStart, int clipLength, int *srcOut,
+              int *destOut, int *lengthOut, bool *exact)
+{
+    if (source < 0) {
+        length += source;
+        const int moved = dest - source;
+        dest = static_cast<Sint16>(moved);
+        if (dest != moved)
+            *exact = false;
+        source = 0;
+    }
+    if (imageLength - source < length)
+        length = imageLength - source;
+    const int before = clipStart - dest;
+    if (before > 0) {
+        length -= before;
+        dest += before;
+        source += before;
+    }
+    const int after = dest + length - clipStart - clipLength;
+    if (after > 0)
+        length -= after;
+    *srcOut = source;
+    *destOut = dest;
+    *lengthOut = length;
+}
+
+} // namespace
+
+bool Plain_SetAlpha(SDL_Surface *image, Uint8 spriteAlpha, Uint8 old)
+{
+    if (spriteAlpha == old)
+        return false;
+    if (spriteAlpha == 255)
+        SDL_SetAlpha(image, 0, 0);
+    else
+        SDL_SetAlpha(image, SDL_SRCALPHA, spriteAlpha);
+    return true;
+}
+
+void Sprite_DrawPlain(SpriteBase *base, Sprite *sprite)
+{
+    if (sprite->visible == 0 || sprite->image == nullptr)
+        return;
+    Plain_DrawParts(base->screen, sprite, nullptr, 0);
+}
+
+PlainBlit Plain_Clip(const SDL_Surface *screen, const Sprite *sprite)
+{
+    const BlitRects r = Plain_Rects(sprite);
+    const SDL_Rect &clip = screen->clip_rect;
+    PlainBlit blit;
+    blit.exact = true;
+    int x;
+    int y;
+    int w;
+    int h;
+    ClipAxis(r.source.x, r.source.w, r.dest.x, sprite->image->w, clip.x, clip.w, &blit.srcX, &x, &w, &blit.exact);
+    ClipAxis(r.source.y, r.source.h, r.dest.y, sprite->image->h, clip.y, clip.h, &blit.srcY, &y, &h, &blit.exact);
+    blit.drawn = w > 0 && h > 0;
+    blit.box = {x, y, x + w, y + h};
+    return blit;
+}
+
+bool Plain_IsOpaque(const SDL_Surface *screen, const Sprite *sprite)
+{
+    const SDL_Surface *image = sprite->image;
+    const SDL_PixelFormat *f = image->format;
+    const SDL_PixelFormat *s = screen->format;
+    if (f->BytesPerPixel != 2 || s->BytesPerPixel != 2 || f->BitsPerPixel != s->BitsPerPixel ||
+        f->Rmask != s->Rmask || f->Gmask != s->Gmask || f->Bmask != s->Bmask || f->Amask != s->Amask)
+        return false;
+    // A key that the flags do not show still skips its pixels on some backends; a
+    // nonzero key value is taken as a sign of one.
+    if ((image->flags & SDL_SRCCOLORKEY) != 0 || f->colorkey != 0)
+        return false;
+    // During the blit the per-surface alpha is the sprite's own (see Plain_SetAlpha);
+    // at 255 a 16-bit blit copies, with SDL_SRCALPHA set or not.
+    if (sprite->alpha != 255)
+        return false;
+    // A blit of a locked surface fails; one that must be locked is not plain memory.
+    return image->locked == 0 && !SDL_MUSTLOCK(image);
+}
+
+void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &blit, const ScreenBox &part)
+{
+    const SDL_Surface *image = sprite->image;
+    const std::size_t bytes = static_cast<std::size_t>(part.x2 - part.x1) * sizeof(Uint16);
+    const Uint8 *from = static_cast<const Uint8 *>(image->pixels) +
+                        static_cast<std::ptrdiff_t>(blit.srcY + part.y1 - blit.box.y1) * image->pitch +
+                        static_cast<std::ptrdiff_t>(blit.srcX + part.x1 - blit.box.x1) * 2;
+    Uint8 *to = static_cast<Uint8 *>(screen->pixels) + static_cast<std::ptrdiff_t>(part.y1) * screen->pitch +
+                static_cast<std::ptrdiff_t>(part.x1) * 2;
+    for (int y = part.y1; y < part.y2; y++) {
+        std::memcpy(to, from, bytes);
+        from += image->pitch;
+        to += screen->pitch;
+    }
+}
+
+void Plain_DrawParts(SDL_Surface *screen, Sprite *sprite, const ScreenBox *parts, int count)
+{
+    SDL_Surface *image = sprite->image;
+    const BlitRects r = Plain_Rects(sprite);
+    // The image is shared, so its alpha is changed only around this sprite's blits.
+    const Uint8 old = image->format->alpha;
+    const bool restore = Plain_SetAlpha(image, sprite->alpha, old);
+    if (parts == nullptr) {
+        BlitRects once = r;
+        SDL_BlitSurface(image, &once.source, screen, &once.dest);
+    } else {
+        // SDL clips the whole blit to each part, so every part gets exactly the
+        // pixels that the whole blit would put there.
+        const SDL_Rect saved = screen->clip_rect;
+        for (int k = 0; k < count; k++) {
+            SDL_Rect clip;
+            clip.x = static_cast<Sint16>(parts[k].x1);
+            clip.y = static_cast<Sint16>(parts[k].y1);
+            clip.w = static_cast<Uint16>(parts[k].x2 - parts[k].x1);
+            clip.h = static_cast<Uint16>(parts[k].y2 - parts[k].y1);
+            SDL_SetClipRect(screen, &clip);
+            BlitRects once = r;
+            SDL_BlitSurface(image, &once.source, screen, &once.dest);
+        }
+        SDL_SetClipRect(screen, &saved);
+    }
+    if (restore)
+        SDL_SetAlpha(image, SDL_SRCALPHA, old);
+}

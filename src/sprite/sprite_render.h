@@ -1,0 +1,67 @@
+// What the plain blits, the rotate-and-scale engine and the visibility pass share.
+// Internal to the sprite module.
+#pragma once
+
+#include "sprite/sprite_base.h"
+
+#include <SDL.h>
+#include <cstdint>
+
+// A half-open rectangle of screen pixels: columns [x1, x2), rows [y1, y2).
+struct ScreenBox {
+    int x1;
+    int y1;
+    int x2;
+    int y2;
+};
+
+// Where one plain blit of a sprite writes, worked out as SDL_UpperBlit clips it: the
+// source clipped to the picture, then the destination to the screen's clip rectangle.
+struct PlainBlit {
+    bool drawn;      // SDL would write at least one pixel
+    bool exact;      // no 16-bit position wrapped inside SDL's own clipping
+    int srcX;        // image pixel copied to the box's top-left corner
+    int srcY;
+    ScreenBox box;
+};
+
+PlainBlit Plain_Clip(const SDL_Surface *screen, const Sprite *sprite);
+// True when the blit is a plain copy of every pixel of its rectangle by SDL's rules:
+// a picture in the screen's 16-bit format, no colour key and no per-surface alpha in
+// effect during the blit.
+bool Plain_IsOpaque(const SDL_Surface *screen, const Sprite *sprite);
+// Sets the image's per-surface alpha for a sprite's blit; true if the old value must be
+// put back afterwards, with SDL_SRCALPHA.
+bool Plain_SetAlpha(SDL_Surface *image, Uint8 spriteAlpha, Uint8 old);
+// Copies the part `part` of a plain opaque sprite's blit straight into the screen.
+void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &blit, const ScreenBox &part);
+// Draws the sprite as Sprite_DrawPlain does, but only inside the given parts of the screen.
+void Plain_DrawParts(SDL_Surface *screen, Sprite *sprite, const ScreenBox *parts, int count);
+
+// The rotate-and-scale box of one sprite: its size and place and everything its fill needs.
+struct RotoZoomPlan {
+    int n;                 // side of the square box
+    Sint16 destX;          // the box's top-left corner on the screen, as the blit takes it
+    Sint16 destY;
+    ScreenBox box;         // the box's pixels on the screen, clipped to the clip rectangle
+    std::int32_t dUc, dVc, dUr, dVr;
+    std::int64_t u0, v0;   // source position of box pixel (0, 0), image coordinates
+    std::int64_t left, right, top, bottom;  // sampled image columns and rows
+};
+
+// Works out the box; false when the renderer's guards leave the sprite undrawn.
+bool RotoZoom_Plan(const SDL_Surface *screen, const Sprite *sprite, RotoZoomPlan *plan);
+// Samples the box columns [i1, i2) of rows [j1, j2) into out (row stride in pixels),
+// whose first pixel is box pixel (i1, j1). The image must be readable (locked if needed).
+// The box has no key and no alpha and the screen's format, so its blit is a copy: the
+// samples go straight to the screen instead of through a surface of their own.
+void RotoZoom_Fill(const RotoZoomPlan *plan, const SDL_Surface *image, Uint16 *out, int outStride, int i1, int j1,
+                   int i2, int j2);
+
+// Samples the part of the box that covers `part` (inside plan->box) straight onto the
+// screen; false if the image or the screen could not be read or written.
+bool RotoZoom_DrawPart(SDL_Surface *screen, const Sprite *sprite, const RotoZoomPlan *plan, const ScreenBox &part);
+
+// The visibility pass's working state, kept from frame to frame.
+SpriteVisibility *SpriteVisibility_Create();
+void SpriteVisibility_Destroy(SpriteVisibility *visibility);

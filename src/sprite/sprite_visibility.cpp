@@ -1,0 +1,292 @@
+// The frame's sprite pass: every visible sprite drawn in slot order, each only where no
+// higher opaque sprite covers it, so that a screen pixel is drawn about once however
+// many sprites overlap. What a sprite leaves visible is found once per frame, from the
+// top slot down, with pixman's region arithmetic.
+#include "sprite/sprite_draw.h"
+#include "sprite/sprite_render.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Room for the visible parts of one frame's sprites; a sprite that finds no room is
+// drawn over the bounding box of its visible part, which is also right, just slower.
+constexpr int VISIBLE_PART_LIMIT = 4096;
+
+enum SlotKind : Uint8 {
+    SLOT_HIDDEN,      // nothing of it shows
+    SLOT_PLAIN_COPY,  // plain and opaque: its parts are copied straight from the image
+    SLOT_PLAIN_BLIT,  // plain, blended or keyed: SDL blits it clipped to each part
+    SLOT_ROTATED,     // sampled over its visible parts
+};
+
+constexpr int WHOLE_AREA = -1; // part count of a sprite drawn over its whole extent
+
+struct SlotView {
+    SlotKind kind;
+    int firstPart;
+    int partCount;
+    ScreenBox extent; // the visible parts' bounding box (plain sprites: their rectangle)
+};
+
+bool IsRotated(const Sprite *sprite)
+{
+    return sprite->scaleX != 1.0f || sprite->scaleY != 1.0f || sprite->angle != 0.0f;
+}
+
+bool IsEmpty(const ScreenBox &box)
+{
+    return box.x1 >= box.x2 || box.y1 >= box.y2;
+}
+
+pixman_box32_t ToPixman(const ScreenBox &box)
+{
+    return {box.x1, box.y1, box.x2, box.y2};
+}
+
+// The frame as the sprites' slot order paints it, for screens the pass cannot write.
+void DrawInSlotOrder(SpriteBase *base)
+{
+    for (Sprite *sprite : base->sprites) {
+        if (sprite == nullptr || sprite->visible != 1 || sprite->image == nullptr)
+            continue;
+        if (IsRotated(sprite))
+            Sprite_DrawRotoZoom(base, sprite);
+        else
+            Sprite_DrawPlain(base, sprite);
+    }
+}
+
+} // namespace
+
+// pixman frees a region's rectangle array whenever the region shrinks to one rectangle
+// or none, and makes a new one when it grows again: a frame would allocate every time.
+// Two marker rectangles above the screen (rows -4 and -2, never part of any sprite's
+// area) keep every working region at two rectangles or more, so the arrays stay.
+constexpr int COVERED_MARK_ROW = -4;
+constexpr int AREA_MARK_ROW = -2;
+
+struct SpriteVisibility {
+    pixman_region32_t covered[2]; // what higher opaque sprites cover, and the next value
+    pixman_region32_t area;       // one sprite's area, with its marks
+    pixman_region32_t visible;    // what of that area is uncovered
+    pixman_region32_t coveredMarks;
+    pixman_region32_t areaMarks;
+    SlotView slots[MAX_SPRITES];
+    PlainBlit blits[MAX_SPRITES];
+    RotoZoomPlan plans[MAX_SPRITES];
+    ScreenBox parts[VISIBLE_PART_LIMIT];
+};
+
+namespace {
+
+bool InitMarks(pixman_region32_t *region, int row)
+{
+    pixman_box32_t marks[2] = {{-8, row, -7, row + 1}, {-6, row, -5, row + 1}};
+    return pixman_region32_init_rects(region, marks, 2) != 0;
+}
+
+} // namespace
+
+SpriteVisibility *SpriteVisibility_Create()
+{
+    SpriteVisibility *v = static_cast<SpriteVisibility *>(std::malloc(sizeof(SpriteVisibility)));
+    if (v == nullptr)
+        return nullptr;
+    std::memset(v, 0, sizeof *v);
+    pixman_region32_init(&v->covered[0]);
+    pixman_region32_init(&v->covered[1]);
+    pixman_region32_init(&v->area);
+    pixman_region32_init(&v->visible);
+    if (!InitMarks(&v->coveredMarks, COVERED_MARK_ROW) || !InitMarks(&v->areaMarks, AREA_MARK_ROW)) {
+        SpriteVisibility_Destroy(v);
+        return nullptr;
+    }
+    return v;
+}
+
+void SpriteVisibility_Destroy(SpriteVisibility *v)
+{
+    if (v == nullptr)
+        return;
+    pixman_region32_fini(&v->covered[0]);
+    pixman_region32_fini(&v->covered[1]);
+    pixman_region32_fini(&v->area);
+    pixman_region32_fini(&v->visible);
+    pixman_region32_fini(&v->coveredMarks);
+    pixman_region32_fini(&v->areaMarks);
+    std::free(v);
+}
+
+namespace {
+
+// Finds, from the top slot down, what each sprite leaves visible: its on-screen
+// rectangle less what the opaque sprites above it cover.
+void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
+{
+    const SDL_Surface *screen = base->screen;
+    const SDL_Rect &clip = screen->clip_rect;
+    const ScreenBox clipBox = {clip.x, clip.y, clip.x + clip.w, clip.y + clip.h};
+    const bool screenWritable = screen->locked == 0;
+    pixman_region32_t *covered = &v->covered[0];
+    pixman_region32_t *next = &v->covered[1];
+    pixman_region32_copy(covered, &v->coveredMarks);
+    int partsUsed = 0;
+
+    for (int i = MAX_SPRITES - 1; i >= 0; i--) {
+        SlotView &slot = v->slots[i];
+        slot.kind = SLOT_HIDDEN;
+        const Sprite *sprite = base->sprites[i];
+        if (sprite == nullptr || sprite->visible != 1 || sprite->image == nullptr)
+            continue;
+
+        ScreenBox area;
+        bool opaque;
+        SlotKind kind;
+        if (IsRotated(sprite)) {
+            RotoZoomPlan &plan = v->plans[i];
+            // A sprite that the renderer's guards leave undrawn hides nothing.
+            if (!RotoZoom_Plan(screen, sprite, &plan))
+                continue;
+            area = plan.box;
+            // The box is an opaque square unless its image might not be read.
+            opaque = screenWritable && !SDL_MUSTLOCK(sprite->image);
+            kind = SLOT_ROTATED;
+        } else {
+            const PlainBlit &blit = v->blits[i] = Plain_Clip(screen, sprite);
+            if (blit.exact && !blit.drawn)
+                continue;
+            // Where SDL's 16-bit arithmetic wrapped the blit may land anywhere on the
+            // screen; it is then drawn wherever nothing opaque covers the screen.
+            area = blit.exact ? blit.box : clipBox;
+            opaque = blit.exact && screenWritable && Plain_IsOpaque(screen, sprite);
+            kind = opaque ? SLOT_PLAIN_COPY : SLOT_PLAIN_BLIT;
+        }
+        if (IsEmpty(area))
+            continue;
+
+        pixman_box32_t box = ToPixman(area);
+        const pixman_region_overlap_t overlap = pixman_region32_contains_rectangle(covered, &box);
+        if (overlap == PIXMAN_REGION_IN)
+            continue;
+        slot.kind = kind;
+        slot.firstPart = partsUsed;
+        if (overlap == PIXMAN_REGION_OUT) {
+            slot.extent = area;
+            if (partsUsed < VISIBLE_PART_LIMIT) {
+                v->parts[partsUsed++] = area;
+                slot.partCount = 1;
+            } else {
+                slot.partCount = WHOLE_AREA;
+            }
+        } else {
+            pixman_region32_union_rect(&v->area, &v->areaMarks, area.x1, area.y1,
+                                       static_cast<unsigned>(area.x2 - area.x1),
+                                       static_cast<unsigned>(area.y2 - area.y1));
+            pixman_region32_subtract(&v->visible, &v->area, covered);
+            int count = 0;
+            const pixman_box32_t *rects = pixman_region32_rectangles(&v->visible, &count);
+            // The marks come first, in their rows above the screen.
+            int first = 0;
+            while (first < count && rects[first].y1 < 0)
+                first++;
+            if (first == count) {
+                slot.kind = SLOT_HIDDEN;
+                continue;
+            }
+            ScreenBox extent = {rects[first].x1, rects[first].y1, rects[first].x2, rects[first].y2};
+            for (int k = first + 1; k < count; k++) {
+                extent.x1 = std::min<int>(extent.x1, rects[k].x1);
+                extent.x2 = std::max<int>(extent.x2, rects[k].x2);
+                extent.y2 = std::max<int>(extent.y2, rects[k].y2);
+            }
+            slot.extent = extent;
+            count -= first;
+            rects += first;
+            if (count <= VISIBLE_PART_LIMIT - partsUsed) {
+                for (int k = 0; k < count; k++)
+                    v->parts[partsUsed + k] = {rects[k].x1, rects[k].y1, rects[k].x2, rects[k].y2};
+                partsUsed += count;
+                slot.partCount = count;
+            } else {
+                slot.partCount = WHOLE_AREA;
+            }
+        }
+        if (opaque) {
+            pixman_region32_union_rect(next, covered, area.x1, area.y1, static_cast<unsigned>(area.x2 - area.x1),
+                                       static_cast<unsigned>(area.y2 - area.y1));
+            std::swap(covered, next);
+        }
+    }
+}
+
+} // namespace
+
+void SpriteBase_DrawSprites(SpriteBase *base)
+{
+    SpriteVisibility *v = base->visibility;
+    SDL_Surface *screen = base->screen;
+    if (v == nullptr || SDL_MUSTLOCK(screen)) {
+        DrawInSlotOrder(base);
+        return;
+    }
+    FindVisibleParts(base, v);
+
+    // Drawn from the bottom slot up, as the slot order paints them. Drawing a sprite
+    // beyond its visible part would do no harm: an opaque sprite drawn later covers it.
+    for (int i = 0; i < MAX_SPRITES; i++) {
+        const SlotView &slot = v->slots[i];
+        Sprite *sprite = base->sprites[i];
+        switch (slot.kind) {
+        case SLOT_HIDDEN:
+            // A plain sprite sets its image's alpha and puts it back even where nothing
+            // of it shows: the put-back value is left with SDL_SRCALPHA set.
+            if (sprite != nullptr && sprite->visible == 1 && sprite->image != nullptr && !IsRotated(sprite)) {
+                const Uint8 old = sprite->image->format->alpha;
+                if (Plain_SetAlpha(sprite->image, sprite->alpha, old))
+                    SDL_SetAlpha(sprite->image, SDL_SRCALPHA, old);
+            }
+            break;
+        case SLOT_PLAIN_COPY: {
+            // A blit earlier in this frame may have RLE-encoded the image, which then
+            // has no plain pixels: SDL draws it instead.
+            if (SDL_MUSTLOCK(sprite->image) || sprite->image->pixels == nullptr) {
+                if (slot.partCount == WHOLE_AREA)
+                    Plain_DrawParts(screen, sprite, nullptr, 0);
+                else
+                    Plain_DrawParts(screen, sprite, v->parts + slot.firstPart, slot.partCount);
+                break;
+            }
+            const Uint8 old = sprite->image->format->alpha;
+            const bool restore = Plain_SetAlpha(sprite->image, sprite->alpha, old);
+            if (slot.partCount == WHOLE_AREA) {
+                Plain_CopyPart(screen, sprite, v->blits[i], v->blits[i].box);
+            } else {
+                for (int k = 0; k < slot.partCount; k++)
+                    Plain_CopyPart(screen, sprite, v->blits[i], v->parts[slot.firstPart + k]);
+            }
+            if (restore)
+                SDL_SetAlpha(sprite->image, SDL_SRCALPHA, old);
+            break;
+        }
+        case SLOT_PLAIN_BLIT:
+            if (slot.partCount == WHOLE_AREA)
+                Plain_DrawParts(screen, sprite, nullptr, 0);
+            else
+                Plain_DrawParts(screen, sprite, v->parts + slot.firstPart, slot.partCount);
+            break;
+        case SLOT_ROTATED:
+            if (slot.partCount == WHOLE_AREA) {
+                RotoZoom_DrawPart(screen, sprite, &v->plans[i], slot.extent);
+            } else {
+                for (int k = 0; k < slot.partCount; k++)
+                    RotoZoom_DrawPart(screen, sprite, &v->plans[i], v->parts[slot.firstPart + k]);
+            }
+            break;
+        }
+    }
+}

@@ -1,0 +1,87 @@
+// The frame as the framework first drew it, kept as the reference that the culling
+// sprite pass must match bit for bit: every visible sprite over its whole rectangle in
+// slot order (the first plain blit and the per-pixel rotate-and-scale renderer), and the
+// text overlay cleared whole after each flush that shows text.
+#pragma once
+
+#include "rotozoom_oracle.h"
+#include "sprite/sprite_base.h"
+#include "text/text.h"
+
+#include <SDL.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+inline void Painter_DrawPlain(SDL_Surface *screen, const Sprite *sprite)
+{
+    SDL_Surface *image = sprite->image;
+    SDL_Rect source;
+    source.x = static_cast<Sint16>(sprite->srcX);
+    source.y = static_cast<Sint16>(sprite->srcY);
+    source.w = static_cast<Uint16>(sprite->w);
+    source.h = static_cast<Uint16>(sprite->h);
+    SDL_Rect dest;
+    dest.x = static_cast<Sint16>(sprite->x);
+    dest.y = static_cast<Sint16>(sprite->y);
+    dest.w = source.w;
+    dest.h = source.h;
+    const Uint8 old = image->format->alpha;
+    const bool change = sprite->alpha != old;
+    if (change) {
+        if (sprite->alpha == 255)
+            SDL_SetAlpha(image, 0, 0);
+        else
+            SDL_SetAlpha(image, SDL_SRCALPHA, sprite->alpha);
+    }
+    SDL_BlitSurface(image, &source, screen, &dest);
+    if (change)
+        SDL_SetAlpha(image, SDL_SRCALPHA, old);
+}
+
+// Draws the table's visible sprites in slot order.
+inline void Painter_DrawSprites(SDL_Surface *screen, const std::vector<Sprite> &table)
+{
+    for (const Sprite &sprite : table) {
+        if (sprite.visible != 1 || sprite.image == nullptr)
+            continue;
+        if (sprite.scaleX != 1.0f || sprite.scaleY != 1.0f || sprite.angle != 0.0f)
+            Oracle_DrawRotoZoom(screen, &sprite);
+        else
+            Painter_DrawPlain(screen, &sprite);
+    }
+}
+
+// A text overlay of its own, drawn and flushed as the module first did it.
+struct PainterText {
+    SDL_Surface *overlay;
+    SDL_Surface *font;
+};
+
+inline void PainterText_DrawString(const PainterText &text, const std::string &s, int x, int y)
+{
+    for (std::size_t i = 0; i < s.size(); i++) {
+        const unsigned c = static_cast<unsigned char>(s[i]);
+        SDL_Rect source = {static_cast<Sint16>(GLYPH_SIZE * (c % 16)), static_cast<Sint16>(GLYPH_SIZE * (c / 16)),
+                           GLYPH_SIZE, GLYPH_SIZE};
+        SDL_Rect dest = {static_cast<Sint16>(x + GLYPH_SIZE * static_cast<int>(i)), static_cast<Sint16>(y),
+                         GLYPH_SIZE, GLYPH_SIZE};
+        SDL_BlitSurface(text.font, &source, text.overlay, &dest);
+    }
+}
+
+inline void PainterText_Flush(const PainterText &text, SDL_Surface *screen, const std::vector<std::string> &lines)
+{
+    int widest = 0;
+    for (std::size_t i = 0; i < lines.size(); i++) {
+        const std::string line = lines[i].substr(0, TEXT_LINE_SIZE - 1);
+        PainterText_DrawString(text, line, 0, GLYPH_SIZE * static_cast<int>(i));
+        widest = std::max(widest, GLYPH_SIZE * static_cast<int>(line.size()));
+    }
+    if (widest > 0) {
+        SDL_Rect source = {0, 0, static_cast<Uint16>(widest), static_cast<Uint16>(GLYPH_SIZE * lines.size())};
+        SDL_Rect dest = source;
+        SDL_BlitSurface(text.overlay, &source, screen, &dest);
+        SDL_FillRect(text.overlay, nullptr, 0);
+    }
+}

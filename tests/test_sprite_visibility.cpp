@@ -1,0 +1,374 @@
+// The culling sprite pass against the frame drawn in plain slot order: random sprite
+// tables over all slots, every kind of picture and every guard of the renderer, the
+// frame that reaches the display compared pixel for pixel.
+#include "painter_oracle.h"
+#include "sprite/sprite_base.h"
+#include "sprite/sprite_draw.h"
+#include "test_support.h"
+#include "text/text.h"
+#include "text/text_state.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+SDL_Surface *updatedScreen = nullptr;
+std::vector<Uint16> shownFrame;
+
+std::vector<Uint16> Pixels(SDL_Surface *surface)
+{
+    std::vector<Uint16> pixels;
+    pixels.reserve(static_cast<std::size_t>(surface->w * surface->h));
+    for (int y = 0; y < surface->h; y++)
+        for (int x = 0; x < surface->w; x++)
+            pixels.push_back(Test_GetPixel16(surface, x, y));
+    return pixels;
+}
+
+} // namespace
+
+// Stands in for SDL's own function (which it calls) to keep the frame that reaches the
+// display: the render clears the screen right after.
+extern "C" void SDL_UpdateRect(SDL_Surface *screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
+{
+    using UpdateRectFn = void (*)(SDL_Surface *, Sint32, Sint32, Uint32, Uint32);
+    static const UpdateRectFn real = reinterpret_cast<UpdateRectFn>(dlsym(RTLD_NEXT, "SDL_UpdateRect"));
+    if (screen == updatedScreen)
+        shownFrame = Pixels(screen);
+    real(screen, x, y, w, h);
+}
+
+namespace {
+
+constexpr int SCREEN_W = 320;
+constexpr int SCREEN_H = 240;
+constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+constexpr float INFINITE = std::numeric_limits<float>::infinity();
+
+// What a blit takes from a picture besides its pixels.
+struct PictureState {
+    Uint32 flags;
+    Uint8 alpha;
+    Uint32 colorKey;
+    bool operator==(const PictureState &o) const
+    {
+        return flags == o.flags && alpha == o.alpha && colorKey == o.colorKey;
+    }
+};
+
+PictureState StateOf(const SDL_Surface *s)
+{
+    return {s->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY), s->format->alpha, s->format->colorkey};
+}
+
+class SpriteVisibilityTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::ifstream font(Test_DataPath("ascii.bmp"), std::ios::binary);
+        std::ostringstream sheet;
+        sheet << font.rdbuf();
+        dir.write("ascii.bmp", sheet.str());
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        base = SpriteBase_Create(SCREEN_W, SCREEN_H, 16);
+        ASSERT_NE(base, nullptr);
+        ASSERT_NE(Text_State()->ready, 0);
+        screen = base->screen;
+        updatedScreen = screen;
+        const SDL_PixelFormat *f = screen->format;
+        reference.font = Text_State()->font;
+        reference.overlay = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 16, f->Rmask, f->Gmask, f->Bmask,
+                                                 f->Amask);
+        ASSERT_NE(reference.overlay, nullptr);
+        SDL_SetColorKey(reference.overlay, SDL_SRCCOLORKEY, 0);
+    }
+
+    void TearDown() override
+    {
+        updatedScreen = nullptr;
+        for (SDL_Surface *s : surfaces)
+            SDL_FreeSurface(s);
+        SDL_FreeSurface(reference.overlay);
+        SpriteBase_Destroy(base);
+        SDL_Quit();
+    }
+
+    // Two equal pictures, one for the pass and one for the reference, so that each
+    // renderer changes the alpha of its own.
+    void AddPicture(int w, int h, int depth, Uint32 amask, const std::function<void(SDL_Surface *)> &prepare,
+                    std::mt19937 &random)
+    {
+        const SDL_PixelFormat *f = screen->format;
+        const Uint32 r = depth == 16 ? f->Rmask : 0x00ff0000u;
+        const Uint32 g = depth == 16 ? f->Gmask : 0x0000ff00u;
+        const Uint32 b = depth == 16 ? f->Bmask : 0x000000ffu;
+        const std::uint32_t seed = random();
+        SDL_Surface *pair[2];
+        for (SDL_Surface *&s : pair) {
+            s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, depth, r, g, b, amask);
+            ASSERT_NE(s, nullptr);
+            std::mt19937 pixels(seed);
+            for (int y = 0; y < h; y++) {
+                Uint8 *row = static_cast<Uint8 *>(s->pixels) + y * s->pitch;
+                for (int x = 0; x < w * s->format->BytesPerPixel; x++)
+                    row[x] = static_cast<Uint8>(pixels() % 4 == 0 ? 0 : pixels());
+            }
+            prepare(s);
+            surfaces.push_back(s);
+        }
+        pictures.push_back(pair[0]);
+        referencePictures.push_back(pair[1]);
+    }
+
+    void AddPictures(std::mt19937 &random)
+    {
+        auto none = [](SDL_Surface *) {};
+        // Bytes 0 are common in the pixels, so the key 0 skips many of them.
+        auto keyed = [](SDL_Surface *s) { SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0); };
+        auto rleKeyed = [this](SDL_Surface *s) {
+            SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+            SDL_BlitSurface(s, nullptr, screen, nullptr);
+        };
+        auto translucent = [](SDL_Surface *s) { SDL_SetAlpha(s, SDL_SRCALPHA, 100); };
+        auto keyedTranslucent = [](SDL_Surface *s) {
+            SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
+            SDL_SetAlpha(s, SDL_SRCALPHA, 200);
+        };
+        auto opaqueAlphaOn = [](SDL_Surface *s) { SDL_SetAlpha(s, SDL_SRCALPHA, 255); };
+        auto perPixel = [](SDL_Surface *s) { SDL_SetAlpha(s, SDL_SRCALPHA, 255); };
+        AddPicture(128, 128, 16, 0, none, random);
+        AddPicture(37, 23, 16, 0, none, random);
+        AddPicture(64, 80, 16, 0, opaqueAlphaOn, random);
+        AddPicture(128, 128, 16, 0, keyed, random);
+        AddPicture(96, 64, 16, 0, rleKeyed, random);
+        AddPicture(128, 128, 16, 0, translucent, random);
+        AddPicture(50, 70, 16, 0, keyedTranslucent, random);
+        AddPicture(64, 64, 32, 0, none, random);
+        AddPicture(64, 64, 32, 0xff000000u, perPixel, random);
+        SDL_FillRect(screen, nullptr, 0);
+    }
+
+    // One random sprite: mostly ordinary ones, with every unusual value now and then.
+    Sprite RandomSprite(std::mt19937 &random, int picture, bool useReference)
+    {
+        auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        auto chance = [&pick](int percent) { return pick(100) < percent; };
+        auto between = [&random](int low, int high) {
+            return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+        };
+        const std::vector<SDL_Surface *> &set = useReference ? referencePictures : pictures;
+        Sprite s = {};
+        s.imageId = picture;
+        s.image = chance(3) ? nullptr : set[static_cast<std::size_t>(picture)];
+        s.visible = chance(90) ? 1 : (chance(50) ? 0 : 2);
+        const SDL_Surface *p = set[static_cast<std::size_t>(picture)];
+        static const int farPositions[] = {32700, 32767, -32768, 32800, 65536 + 100, -65536 + 40, 1 << 30,
+                                           std::numeric_limits<std::int32_t>::min()};
+        s.x = chance(6) ? farPositions[pick(8)] : between(-150, 350);
+        s.y = chance(6) ? farPositions[pick(8)] : between(-150, 300);
+        static const int oddSizes[] = {0, -1, -5, -65536 + 50, 65535, 70000, 1 << 20, 5000};
+        s.w = chance(6) ? oddSizes[pick(8)] : between(1, p->w + 20);
+        s.h = chance(6) ? oddSizes[pick(8)] : between(1, p->h + 20);
+        static const int oddSources[] = {-1, -40, -32768, 32767, 70000, -70000};
+        s.srcX = chance(12) ? oddSources[pick(6)] : between(0, p->w / 2);
+        s.srcY = chance(12) ? oddSources[pick(6)] : between(0, p->h / 2);
+        s.alpha = chance(70) ? 255 : static_cast<Uint8>(random());
+        s.scaleX = 1.0f;
+        s.scaleY = 1.0f;
+        s.angle = chance(5) ? -0.0f : 0.0f;
+        if (chance(15)) {
+            static const float scales[] = {1.0f, 1.4f, 0.5f, 2.0f, 0.75f, 1.9f};
+            s.scaleX = scales[pick(6)];
+            s.scaleY = chance(70) ? s.scaleX : scales[pick(6)];
+            s.angle = chance(20) ? 0.0f : static_cast<float>(random() % 72000) / 100.0f;
+            if (chance(10))
+                s.angle = -s.angle;
+            if (chance(15)) {
+                static const float unusable[] = {NOT_A_NUMBER, INFINITE, -INFINITE, 1e-4f, 1e7f, -1.4f, 0.0f};
+                const float value = unusable[pick(7)];
+                switch (pick(3)) {
+                case 0: s.scaleX = value; break;
+                case 1: s.scaleY = value; break;
+                default: s.angle = value; break;
+                }
+            }
+        }
+        return s;
+    }
+
+    SpriteBase *base = nullptr;
+    SDL_Surface *screen = nullptr;
+    ScopedTempDir dir;
+    PainterText reference = {};
+    std::vector<SDL_Surface *> surfaces;
+    std::vector<SDL_Surface *> pictures;
+    std::vector<SDL_Surface *> referencePictures;
+};
+
+std::string RandomText(std::mt19937 &random)
+{
+    std::string text(random() % 45, ' ');
+    for (char &c : text)
+        c = static_cast<char>(32 + random() % 95);
+    return text;
+}
+
+TEST_F(SpriteVisibilityTest, RandomFramesEqualThePaintersFrame)
+{
+    std::mt19937 random(20261216);
+    AddPictures(random);
+    const int pictureCount = static_cast<int>(pictures.size());
+    constexpr int FRAMES = 3000;
+    static const int densities[] = {0, 1, 2, 3, 5, 8, 12, 20, 40, 63, 100, 200};
+    std::vector<Sprite> table(MAX_SPRITES);
+    int differingFrames = 0;
+    for (int frame = 0; frame < FRAMES && differingFrames < 3; frame++) {
+        // A new table: a few sprites on fresh slots, the rest hidden.
+        for (Sprite &s : table) {
+            s = {};
+            s.visible = 0;
+        }
+        for (int i = 0; i < MAX_SPRITES; i++)
+            *base->sprites[i] = table[static_cast<std::size_t>(i)];
+        const int count = densities[random() % 12];
+        for (int k = 0; k < count; k++) {
+            const int slot = static_cast<int>(random() % MAX_SPRITES);
+            const int picture = static_cast<int>(random() % static_cast<unsigned>(pictureCount));
+            const std::uint32_t seed = random();
+            std::mt19937 same(seed);
+            *base->sprites[slot] = RandomSprite(same, picture, false);
+            same.seed(seed);
+            table[static_cast<std::size_t>(slot)] = RandomSprite(same, picture, true);
+        }
+        // Now and then a clip rectangle on the screen; it must be left as it was.
+        SDL_Rect clip = {0, 0, SCREEN_W, SCREEN_H};
+        if (random() % 5 == 0) {
+            clip.x = static_cast<Sint16>(random() % 200);
+            clip.y = static_cast<Sint16>(random() % 150);
+            clip.w = static_cast<Uint16>(1 + random() % 200);
+            clip.h = static_cast<Uint16>(1 + random() % 150);
+        }
+        SDL_SetClipRect(screen, &clip);
+        const SDL_Rect clipSet = screen->clip_rect;
+        std::vector<std::string> lines(random() % 5);
+        for (std::string &line : lines)
+            line = RandomText(random);
+        struct Drawn {
+            std::string text;
+            int x;
+            int y;
+        };
+        std::vector<Drawn> strings(random() % 3);
+        for (Drawn &d : strings)
+            d = {RandomText(random), static_cast<int>(random() % 400) - 40, static_cast<int>(random() % 300) - 30};
+
+        for (const Drawn &d : strings)
+            Text_DrawString(d.text.c_str(), d.x, d.y);
+        for (const std::string &line : lines)
+            Text_Print(line.c_str());
+        shownFrame.clear();
+        SpriteBase_Render(base);
+        const std::vector<Uint16> shown = shownFrame;
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(SCREEN_W * SCREEN_H));
+        const SDL_Rect clipAfter = screen->clip_rect;
+        EXPECT_TRUE(clipAfter.x == clipSet.x && clipAfter.y == clipSet.y && clipAfter.w == clipSet.w &&
+                    clipAfter.h == clipSet.h)
+            << "frame " << frame << ": the clip rectangle changed";
+        const std::vector<Uint16> cleared = Pixels(screen);
+        EXPECT_EQ(std::count(cleared.begin(), cleared.end(), 0), SCREEN_W * SCREEN_H) << "frame " << frame;
+
+        Painter_DrawSprites(screen, table);
+        for (const Drawn &d : strings)
+            PainterText_DrawString(reference, d.text, d.x, d.y);
+        PainterText_Flush(reference, screen, lines);
+        const std::vector<Uint16> expected = Pixels(screen);
+        SDL_SetClipRect(screen, nullptr);
+        SDL_FillRect(screen, nullptr, 0);
+
+        int differing = 0;
+        int firstX = 0;
+        int firstY = 0;
+        for (std::size_t k = 0; k < expected.size(); k++) {
+            if (shown[k] != expected[k]) {
+                if (differing == 0) {
+                    firstX = static_cast<int>(k) % SCREEN_W;
+                    firstY = static_cast<int>(k) / SCREEN_W;
+                }
+                differing++;
+            }
+        }
+        if (differing != 0) {
+            differingFrames++;
+            ADD_FAILURE() << "frame " << frame << " (" << count << " sprites): " << differing
+                          << " pixels differ, the first at (" << firstX << "," << firstY << ")";
+        }
+        for (int p = 0; p < pictureCount; p++) {
+            const std::size_t i = static_cast<std::size_t>(p);
+            EXPECT_TRUE(StateOf(pictures[i]) == StateOf(referencePictures[i]))
+                << "frame " << frame << ": picture " << p << " has alpha or key unlike the reference's";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Translucent screen-sized sprites under a lattice of opaque single pixels see their
+// visible part cut into thousands of pieces, more than a frame has room for.
+TEST_F(SpriteVisibilityTest, SpritesWithMorePiecesThanRoomStillDrawAsPainted)
+{
+    std::mt19937 random(7);
+    AddPictures(random);
+    std::vector<Sprite> table(MAX_SPRITES);
+    auto place = [&](int slot, int picture, int x, int y, int w, int h, Uint8 alpha) {
+        for (int copy = 0; copy < 2; copy++) {
+            Sprite s = {};
+            s.visible = 1;
+            s.image = (copy == 0 ? pictures : referencePictures)[static_cast<std::size_t>(picture)];
+            s.x = x;
+            s.y = y;
+            s.w = w;
+            s.h = h;
+            s.scaleX = 1.0f;
+            s.scaleY = 1.0f;
+            s.alpha = alpha;
+            if (copy == 0)
+                *base->sprites[slot] = s;
+            else
+                table[static_cast<std::size_t>(slot)] = s;
+        }
+    };
+    // Pictures 5 and 0, 128 x 128 each: layers of six half-alpha sprites over the whole
+    // screen, then the lattice with a few points on every row.
+    constexpr int LAYERS = 24;
+    for (int slot = 0; slot < LAYERS; slot++)
+        place(slot, 5, (slot % 3) * 100 + slot / 6 * 7, (slot / 3 % 2) * 110 + slot / 6 * 5, 128, 128, 128);
+    for (int slot = LAYERS; slot < MAX_SPRITES; slot++) {
+        const int k = slot - LAYERS;
+        place(slot, 0, (k * 37) % SCREEN_W, k % SCREEN_H, 1, 1, 255);
+    }
+    Text_Print("pieces");
+    shownFrame.clear();
+    SpriteBase_Render(base);
+    const std::vector<Uint16> shown = shownFrame;
+
+    Painter_DrawSprites(screen, table);
+    PainterText_Flush(reference, screen, {"pieces"});
+    EXPECT_TRUE(shown == Pixels(screen));
+    for (std::size_t p = 0; p < pictures.size(); p++)
+        EXPECT_TRUE(StateOf(pictures[p]) == StateOf(referencePictures[p])) << "picture " << p;
+}
+
+} // namespace
