@@ -1,8 +1,8 @@
 #include "bench_scene.h"
 
+#include <spritefw/sprite_base.h>
+#include <spritefw/text.h>
 #include "scene/scene.h"
-#include "sprite/sprite_base.h"
-#include "text/text.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // Rotate-and-scale drawing measured against the per-pixel reference, SDL_gfx's
 // rotozoom and the bare cost of making and blitting a box of the same size; and
 // whole frames of the test scene.
+#include <spritefw/sprite_base.h>
+#include <spritefw/sprite_draw.h>
 #include "bench_scene.h"
 #include "rotozoom_oracle.h"
-#include "sprite/sprite_base.h"
-#include "sprite/sprite_draw.h"
 
 #include <SDL.h>
 #include <SDL_rotozoom.h>

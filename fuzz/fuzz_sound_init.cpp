@@ -1,7 +1,7 @@
 // libFuzzer target: Sound_Init over an arbitrary sound list, then every playback call.
 // The input becomes sounddat.lst in a private directory that also holds small sound
 // files named a to e, so that entries can load real effects and music.
-#include "sound/sound.h"
+#include <spritefw/sound.h>
 #include "sound/sound_state.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 // libFuzzer target: one line (or piece of a line) of the sound list, checked against
 // a second, deliberately plain reading of the same rules.
-#include "sound/sound.h"
+#include <spritefw/sound.h>
 #include "sound/sound_state.h"
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 // text overlay cleared whole after each flush that shows text.
 #pragma once
 
+#include <spritefw/sprite_base.h>
+#include <spritefw/text.h>
 #include "rotozoom_oracle.h"
-#include "sprite/sprite_base.h"
-#include "text/text.h"
 
 #include <SDL.h>
 #include <cstring>

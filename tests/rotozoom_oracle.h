@@ -3,8 +3,8 @@
 // identity test and the benchmark share it without a library of their own.
 #pragma once
 
-#include "sprite/sprite_base.h"
-#include "sprite/sprite_draw.h"
+#include <spritefw/sprite_base.h>
+#include <spritefw/sprite_draw.h>
 
 #include <SDL.h>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The frame loop driven by a scripted clock: steps, debug lines, pacing and frame skip.
-#include "frame/frame_loop.h"
+#include <spritefw/frame_loop.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Input: key, axis and joystick-button maps, pressed versus held, and the quit request,
 // fed through SDL's own event queue.
-#include "input/input.h"
+#include <spritefw/input.h>
 #include "input/input_state.h"
 
 #include <gtest/gtest.h>

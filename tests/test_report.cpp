@@ -1,8 +1,8 @@
 // Load failures on standard error: one line per file naming it, the working directory and
 // SDL's reason, said once however often the load is retried.
+#include <spritefw/sound.h>
+#include <spritefw/sprite_base.h>
 #include "report/report.h"
-#include "sound/sound.h"
-#include "sprite/sprite_base.h"
 
 #include "test_support.h"
 

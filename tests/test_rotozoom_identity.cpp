@@ -1,9 +1,9 @@
 // The fast rotate-and-scale renderer against the per-pixel reference: the screen
 // must come out identical, bit for bit, for every angle, scale, size, source
 // offset and screen position tried here.
+#include <spritefw/sprite_base.h>
+#include <spritefw/sprite_draw.h>
 #include "rotozoom_oracle.h"
-#include "sprite/sprite_base.h"
-#include "sprite/sprite_draw.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The sprite test scene, driven like the program drives it: SDL key events go
 // through the real input module, one poll before every scene update.
-#include "input/input.h"
+#include <spritefw/frame_loop.h>
+#include <spritefw/input.h>
+#include <spritefw/sprite_base.h>
+#include <spritefw/sprite_draw.h>
+#include <spritefw/text.h>
 #include "input/input_state.h"
-#include "frame/frame_loop.h"
 #include "scene/scene.h"
-#include "sprite/sprite_base.h"
-#include "sprite/sprite_draw.h"
-#include "text/text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // A long run of the test scene: seeded random key presses through SDL's event queue, one input
 // poll, scene update and render per step, with the scene's invariants checked after every step.
-#include "input/input.h"
+#include <spritefw/input.h>
+#include <spritefw/sprite_base.h>
+#include <spritefw/sprite_draw.h>
+#include <spritefw/text.h>
 #include "input/input_state.h"
 #include "scene/scene.h"
-#include "sprite/sprite_base.h"
-#include "sprite/sprite_draw.h"
-#include "text/text.h"
-#include "text/text_state.h"
 #include "test_support.h"
+#include "text/text_state.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Sprite base: creation, the image bank's slots and loads, the sprite table, render and caption.
-#include "sprite/sprite_base.h"
-#include "text/text.h"
+#include <spritefw/sprite_base.h>
+#include <spritefw/text.h>
 #include "text/text_state.h"
 
 #include "test_support.h"

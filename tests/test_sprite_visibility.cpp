@@ -1,11 +1,11 @@
 // The culling sprite pass against the frame drawn in plain slot order: random sprite
 // tables over all slots, every kind of picture and every guard of the renderer, the
 // frame that reaches the display compared pixel for pixel.
+#include <spritefw/sprite_base.h>
+#include <spritefw/sprite_draw.h>
+#include <spritefw/text.h>
 #include "painter_oracle.h"
-#include "sprite/sprite_base.h"
-#include "sprite/sprite_draw.h"
 #include "test_support.h"
-#include "text/text.h"
 #include "text/text_state.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Debug text overlay: queueing, font cells, the covered-rectangle copy and failed start-up.
-#include "frame/frame_loop.h"
-#include "sprite/sprite_base.h"
+#include <spritefw/frame_loop.h>
+#include <spritefw/sprite_base.h>
+#include <spritefw/text.h>
 #include "test_support.h"
-#include "text/text.h"
 #include "text/text_state.h"
 
 #include <gtest/gtest.h>

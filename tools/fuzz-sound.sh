@@ -17,7 +17,7 @@ out="$PWD/build-fuzz"
 mkdir -p "$out"
 read -r -a sdl <<<"$(pkg-config --cflags --libs sdl SDL_mixer)"
 flags=(-std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined
-       -fno-sanitize-recover=undefined -Isrc)
+       -fno-sanitize-recover=undefined -Iinclude -Isrc)
 
 targets=(list init)
 [ "$which" = all ] || targets=("$which")

@@ -9,13 +9,13 @@
 // when --rotate is 1, the default) and the debug lines carry fixed times. With --paced the
 // program's own frame loop runs instead, on SDL's clock and the real input, as the program
 // starts (one sprite shown); --shown and --rotate do not apply then.
-#include "frame/frame_loop.h"
-#include "input/input.h"
+#include <spritefw/frame_loop.h>
+#include <spritefw/input.h>
+#include <spritefw/sprite_base.h>
+#include <spritefw/sprite_draw.h>
+#include <spritefw/text.h>
 #include "input/input_state.h"
 #include "scene/scene.h"
-#include "sprite/sprite_base.h"
-#include "sprite/sprite_draw.h"
-#include "text/text.h"
 #include "text/text_state.h"
 
 #include <SDL.h>

@@ -1,4 +1,4 @@
-#include "frame/frame_loop.h"
+#include <spritefw/frame_loop.h>
 
 #include <cstdio>
 

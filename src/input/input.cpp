@@ -1,4 +1,4 @@
-#include "input/input.h"
+#include <spritefw/input.h>
 #include "input/input_state.h"
 
 #include <array>

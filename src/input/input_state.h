@@ -2,7 +2,7 @@
 // inspect or script it; not part of the installed headers.
 #pragma once
 
-#include "input/input.h"
+#include <spritefw/input.h>
 
 #include <SDL.h>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The sprite framework's test program: start-up, the frame loop, shutdown.
-#include "input/input.h"
-#include "frame/frame_loop.h"
+#include <spritefw/frame_loop.h>
+#include <spritefw/input.h>
+#include <spritefw/sound.h>
+#include <spritefw/sprite_base.h>
+#include <spritefw/text.h>
 #include "scene/scene.h"
-#include "sound/sound.h"
-#include "sprite/sprite_base.h"
-#include "text/text.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "scene/scene.h"
 
-#include "input/input.h"
-#include "sprite/sprite_base.h"
+#include <spritefw/input.h>
+#include <spritefw/sprite_base.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "sound/sound.h"
+#include <spritefw/sound.h>
 #include "sound/sound_state.h"
 
 #include "report/report.h"

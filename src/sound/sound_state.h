@@ -2,7 +2,7 @@
 // and for tests and fuzz targets; not part of the installed headers.
 #pragma once
 
-#include "sound/sound.h"
+#include <spritefw/sound.h>
 
 #include <SDL_mixer.h>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "sprite/sprite_base.h"
+#include <spritefw/sprite_base.h>
 
+#include <spritefw/sprite_draw.h>
+#include <spritefw/text.h>
 #include "report/report.h"
-#include "sprite/sprite_draw.h"
 #include "sprite/sprite_render.h"
-#include "text/text.h"
 
 #include <SDL_image.h>
 #include <cstdlib>

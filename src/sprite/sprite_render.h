@@ -2,7 +2,7 @@
 // Internal to the sprite module.
 #pragma once
 
-#include "sprite/sprite_base.h"
+#include <spritefw/sprite_base.h>
 
 #include <SDL.h>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // higher opaque sprite covers it, so that a screen pixel is drawn about once however
 // many sprites overlap. What a sprite leaves visible is found once per frame, from the
 // top slot down, with pixman's region arithmetic.
-#include "sprite/sprite_draw.h"
+#include <spritefw/sprite_draw.h>
 #include "sprite/sprite_render.h"
 
 #include <pixman.h>

@@ -1,8 +1,8 @@
-#include "text/text.h"
+#include <spritefw/text.h>
 #include "text/text_state.h"
 
+#include <spritefw/sprite_base.h>
 #include "report/report.h"
-#include "sprite/sprite_base.h"
 
 #include <algorithm>
 #include <cstdio>

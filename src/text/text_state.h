@@ -2,7 +2,7 @@
 // inspect or reset it; not part of the installed headers.
 #pragma once
 
-#include "text/text.h"
+#include <spritefw/text.h>
 
 #include <SDL.h>
 #include <cstdint>
