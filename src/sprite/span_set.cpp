@@ -12,12 +12,12 @@ struct Span {
     std::uint16_t x2;
 };
 
-// Rows [y1, y2), whose spans are `count` entries of storage slot `slot`.
+// Rows [y1, y2), whose spans are the first `count` of a storage slot.
 struct Band {
     int y1;
     int y2;
-    int slot;
     int count;
+    Span *spans;
 };
 
 } // namespace
@@ -31,7 +31,7 @@ struct SpanSet {
     int slotCount;
     int bandCount;
     Band *bands;
-    int *freeSlots;   // slots given back by joined bands
+    Span **freeSlots; // slots given back by joined bands
     int freeCount;
     int unusedSlot;   // slots from here on have not been used since the last clear
     Span *spans;
@@ -42,6 +42,11 @@ namespace {
 Span *SlotSpans(const SpanSet *set, int slot)
 {
     return set->spans + static_cast<std::ptrdiff_t>(slot) * set->slotCapacity;
+}
+
+Span *TakeSlot(SpanSet *set)
+{
+    return set->freeCount > 0 ? set->freeSlots[--set->freeCount] : SlotSpans(set, set->unusedSlot++);
 }
 
 // Bands hold a few spans and the band list is short: plain loops beat library calls.
@@ -75,30 +80,30 @@ int FindBand(const SpanSet *set, int y)
 // Splits band i at row y, strictly inside it: band i keeps the rows above y.
 void SplitBand(SpanSet *set, int i, int y)
 {
-    const int slot = set->freeCount > 0 ? set->freeSlots[--set->freeCount] : set->unusedSlot++;
+    Span *slot = TakeSlot(set);
     const Band old = set->bands[i];
-    CopyUp(SlotSpans(set, slot), SlotSpans(set, old.slot), old.count);
+    CopyUp(slot, old.spans, old.count);
     CopyDown(&set->bands[i + 2], &set->bands[i + 1], set->bandCount - i - 1);
     set->bands[i].y2 = y;
-    set->bands[i + 1] = {y, old.y2, slot, old.count};
+    set->bands[i + 1] = {y, old.y2, old.count, slot};
     set->bandCount++;
 }
 
 // Joins band i + 1 into band i.
 void JoinBands(SpanSet *set, int i)
 {
-    set->freeSlots[set->freeCount++] = set->bands[i + 1].slot;
+    set->freeSlots[set->freeCount++] = set->bands[i + 1].spans;
     set->bands[i].y2 = set->bands[i + 1].y2;
     CopyUp(&set->bands[i + 1], &set->bands[i + 2], set->bandCount - i - 2);
     set->bandCount--;
 }
 
-bool SameSpans(const SpanSet *set, const Band &a, const Band &b)
+bool SameSpans(const Band &a, const Band &b)
 {
     if (a.count != b.count)
         return false;
-    const Span *x = SlotSpans(set, a.slot);
-    const Span *y = SlotSpans(set, b.slot);
+    const Span *x = a.spans;
+    const Span *y = b.spans;
     for (int k = 0; k < a.count; k++)
         if (x[k].x1 != y[k].x1 || x[k].x2 != y[k].x2)
             return false;
@@ -106,9 +111,9 @@ bool SameSpans(const SpanSet *set, const Band &a, const Band &b)
 }
 
 // Adds columns [x1, x2) to a band; spans it overlaps or touches become one.
-void AddSpan(SpanSet *set, Band *band, int x1, int x2)
+void AddSpan(Band *band, int x1, int x2)
 {
-    Span *spans = SlotSpans(set, band->slot);
+    Span *spans = band->spans;
     int first = 0;
     while (first < band->count && spans[first].x2 < x1)
         first++;
@@ -141,7 +146,7 @@ SpanSet *SpanSet_Create(int width, int height)
     set->slotCapacity = (width + 1) / 2;
     set->slotCount = height + 1;
     set->bands = static_cast<Band *>(std::malloc(sizeof(Band) * static_cast<std::size_t>(set->slotCount)));
-    set->freeSlots = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(set->slotCount)));
+    set->freeSlots = static_cast<Span **>(std::malloc(sizeof(Span *) * static_cast<std::size_t>(set->slotCount)));
     set->spans = static_cast<Span *>(
         std::malloc(sizeof(Span) * static_cast<std::size_t>(set->slotCount) * static_cast<std::size_t>(set->slotCapacity)));
     if (set->bands == nullptr || set->freeSlots == nullptr || set->spans == nullptr) {
@@ -165,7 +170,7 @@ void SpanSet_Destroy(SpanSet *set)
 void SpanSet_Clear(SpanSet *set, const ScreenBox &bounds)
 {
     set->bandCount = 1;
-    set->bands[0] = {bounds.y1, bounds.y2, 0, 0};
+    set->bands[0] = {bounds.y1, bounds.y2, 0, SlotSpans(set, 0)};
     set->freeCount = 0;
     set->unusedSlot = 1;
 }
@@ -181,13 +186,13 @@ void SpanSet_Add(SpanSet *set, const ScreenBox &box)
     for (; k < set->bandCount && set->bands[k].y1 < box.y2; k++) {
         if (set->bands[k].y2 > box.y2)
             SplitBand(set, k, box.y2);
-        AddSpan(set, &set->bands[k], box.x1, box.x2);
+        AddSpan(&set->bands[k], box.x1, box.x2);
     }
     // Only the bands that changed, and their neighbours, can now equal one another.
     int j = std::max(i - 1, 0);
     int end = std::min(k, set->bandCount - 1);
     while (j < end) {
-        if (SameSpans(set, set->bands[j], set->bands[j + 1])) {
+        if (SameSpans(set->bands[j], set->bands[j + 1])) {
             JoinBands(set, j);
             end--;
         } else {
@@ -200,7 +205,7 @@ bool SpanSet_CoversAll(const SpanSet *set, const ScreenBox &bounds)
 {
     if (set->bandCount != 1 || set->bands[0].count != 1)
         return false;
-    const Span &only = SlotSpans(set, set->bands[0].slot)[0];
+    const Span &only = set->bands[0].spans[0];
     return only.x1 <= bounds.x1 && only.x2 >= bounds.x2;
 }
 
@@ -223,13 +228,13 @@ PartWriter PartWriter_Start(ScreenBox *parts, int capacity)
     return {parts, capacity, 0, false, 0, 0, 0};
 }
 
-void PartWriter_Band(PartWriter *w, const SpanSet *set, const Band &band, const ScreenBox &box)
+void PartWriter_Band(PartWriter *w, const Band &band, const ScreenBox &box)
 {
     if (w->full)
         return;
     const int top = std::max(band.y1, box.y1);
     const int bottom = std::min(band.y2, box.y2);
-    const Span *spans = SlotSpans(set, band.slot);
+    const Span *spans = band.spans;
     const int first = w->count;
     int x = box.x1;
     for (int s = 0; s <= band.count; s++) {
@@ -287,6 +292,6 @@ int SpanSet_Uncovered(const SpanSet *set, const ScreenBox &box, ScreenBox *parts
 {
     PartWriter writer = PartWriter_Start(parts, capacity);
     for (int k = FindBand(set, box.y1); k < set->bandCount && set->bands[k].y1 < box.y2; k++)
-        PartWriter_Band(&writer, set, set->bands[k], box);
+        PartWriter_Band(&writer, set->bands[k], box);
     return PartWriter_Finish(&writer, box, extent);
 }
