@@ -3,9 +3,8 @@
 include(CMakePackageConfigHelpers)
 
 set(SPRITEFW_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/spritefw)
-set(SPRITEFW_DEB_DEPENDS "libsdl1.2-dev, libsdl-image1.2-dev, libsdl-mixer1.2-dev, libpixman-1-dev")
+set(SPRITEFW_DEB_DEPENDS "libsdl1.2-dev, libsdl-image1.2-dev, libsdl-mixer1.2-dev")
 string(REPLACE ";" " " SPRITEFW_SDL_MODULES_TEXT "${SPRITEFW_SDL_MODULES}")
-string(REPLACE ";" " " SPRITEFW_PRIVATE_MODULES_TEXT "${SPRITEFW_PRIVATE_MODULES}")
 
 install(TARGETS spritefw spritefw_shared EXPORT spritefwTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

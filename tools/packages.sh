@@ -1,6 +1,6 @@
 # Package lists shared by run.sh and test.sh (sourced, not run).
 # shellcheck disable=SC2034
-BUILD_PACKAGES=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libpixman-1-dev)
+BUILD_PACKAGES=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libsdl-gfx1.2-dev doxygen
                xvfb xdotool x11-utils imagemagick valgrind time python3 libxdamage1 libxtst6)
 # Host tools for the armel cross build (tools/make-sysroot-armel, test-armel.sh).

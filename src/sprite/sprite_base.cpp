@@ -23,7 +23,7 @@ SpriteBase *SpriteBase_Create(int width, int height, int bpp)
         return nullptr;
     }
     base->images = ImageBank_Create();
-    base->visibility = SpriteVisibility_Create();
+    base->visibility = SpriteVisibility_Create(base->screen);
     base->width = width;
     base->height = height;
     base->bpp = bpp;

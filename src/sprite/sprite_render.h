@@ -63,5 +63,5 @@ void RotoZoom_Fill(const RotoZoomPlan *plan, const SDL_Surface *image, Uint16 *o
 bool RotoZoom_DrawPart(SDL_Surface *screen, const Sprite *sprite, const RotoZoomPlan *plan, const ScreenBox &part);
 
 // The visibility pass's working state, kept from frame to frame.
-SpriteVisibility *SpriteVisibility_Create();
+SpriteVisibility *SpriteVisibility_Create(const SDL_Surface *screen);
 void SpriteVisibility_Destroy(SpriteVisibility *visibility);

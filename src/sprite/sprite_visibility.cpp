@@ -1,11 +1,10 @@
 // The frame's sprite pass: every visible sprite drawn in slot order, each only where no
 // higher opaque sprite covers it, so that a screen pixel is drawn about once however
 // many sprites overlap. What a sprite leaves visible is found once per frame, from the
-// top slot down, with pixman's region arithmetic.
+// top slot down, in a span set kept from frame to frame.
 #include <spritefw/sprite_draw.h>
+#include "sprite/span_set.h"
 #include "sprite/sprite_render.h"
-
-#include <pixman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,11 +42,6 @@ bool IsEmpty(const ScreenBox &box)
     return box.x1 >= box.x2 || box.y1 >= box.y2;
 }
 
-pixman_box32_t ToPixman(const ScreenBox &box)
-{
-    return {box.x1, box.y1, box.x2, box.y2};
-}
-
 // The frame as the sprites' slot order paints it, for screens the pass cannot write.
 void DrawInSlotOrder(SpriteBase *base)
 {
@@ -63,47 +57,23 @@ void DrawInSlotOrder(SpriteBase *base)
 
 } // namespace
 
-// pixman frees a region's rectangle array whenever the region shrinks to one rectangle
-// or none, and makes a new one when it grows again: a frame would allocate every time.
-// Two marker rectangles above the screen (rows -4 and -2, never part of any sprite's
-// area) keep every working region at two rectangles or more, so the arrays stay.
-constexpr int COVERED_MARK_ROW = -4;
-constexpr int AREA_MARK_ROW = -2;
-
 struct SpriteVisibility {
-    pixman_region32_t covered[2]; // what higher opaque sprites cover, and the next value
-    pixman_region32_t area;       // one sprite's area, with its marks
-    pixman_region32_t visible;    // what of that area is uncovered
-    pixman_region32_t coveredMarks;
-    pixman_region32_t areaMarks;
+    SpanSet *covered; // what higher opaque sprites cover
     SlotView slots[MAX_SPRITES];
     PlainBlit blits[MAX_SPRITES];
     RotoZoomPlan plans[MAX_SPRITES];
     ScreenBox parts[VISIBLE_PART_LIMIT];
 };
 
-namespace {
-
-bool InitMarks(pixman_region32_t *region, int row)
-{
-    pixman_box32_t marks[2] = {{-8, row, -7, row + 1}, {-6, row, -5, row + 1}};
-    return pixman_region32_init_rects(region, marks, 2) != 0;
-}
-
-} // namespace
-
-SpriteVisibility *SpriteVisibility_Create()
+SpriteVisibility *SpriteVisibility_Create(const SDL_Surface *screen)
 {
     SpriteVisibility *v = static_cast<SpriteVisibility *>(std::malloc(sizeof(SpriteVisibility)));
     if (v == nullptr)
         return nullptr;
     std::memset(v, 0, sizeof *v);
-    pixman_region32_init(&v->covered[0]);
-    pixman_region32_init(&v->covered[1]);
-    pixman_region32_init(&v->area);
-    pixman_region32_init(&v->visible);
-    if (!InitMarks(&v->coveredMarks, COVERED_MARK_ROW) || !InitMarks(&v->areaMarks, AREA_MARK_ROW)) {
-        SpriteVisibility_Destroy(v);
+    v->covered = SpanSet_Create(screen->w, screen->h);
+    if (v->covered == nullptr) {
+        std::free(v);
         return nullptr;
     }
     return v;
@@ -113,12 +83,7 @@ void SpriteVisibility_Destroy(SpriteVisibility *v)
 {
     if (v == nullptr)
         return;
-    pixman_region32_fini(&v->covered[0]);
-    pixman_region32_fini(&v->covered[1]);
-    pixman_region32_fini(&v->area);
-    pixman_region32_fini(&v->visible);
-    pixman_region32_fini(&v->coveredMarks);
-    pixman_region32_fini(&v->areaMarks);
+    SpanSet_Destroy(v->covered);
     std::free(v);
 }
 
@@ -132,12 +97,11 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
     const SDL_Rect &clip = screen->clip_rect;
     const ScreenBox clipBox = {clip.x, clip.y, clip.x + clip.w, clip.y + clip.h};
     const bool screenWritable = screen->locked == 0;
-    pixman_region32_t *covered = &v->covered[0];
-    pixman_region32_t *next = &v->covered[1];
-    pixman_region32_copy(covered, &v->coveredMarks);
+    SpanSet_Clear(v->covered, clipBox);
     int partsUsed = 0;
 
-    for (int i = MAX_SPRITES - 1; i >= 0; i--) {
+    int i = MAX_SPRITES - 1;
+    for (; i >= 0; i--) {
         SlotView &slot = v->slots[i];
         slot.kind = SLOT_HIDDEN;
         const Sprite *sprite = base->sprites[i];
@@ -169,59 +133,25 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
         if (IsEmpty(area))
             continue;
 
-        pixman_box32_t box = ToPixman(area);
-        const pixman_region_overlap_t overlap = pixman_region32_contains_rectangle(covered, &box);
-        if (overlap == PIXMAN_REGION_IN)
+        ScreenBox *parts = v->parts + partsUsed;
+        const int room = VISIBLE_PART_LIMIT - partsUsed;
+        const int count = SpanSet_Uncovered(v->covered, area, parts, room, &slot.extent);
+        if (count == 0)
             continue;
         slot.kind = kind;
         slot.firstPart = partsUsed;
-        if (overlap == PIXMAN_REGION_OUT) {
-            slot.extent = area;
-            if (partsUsed < VISIBLE_PART_LIMIT) {
-                v->parts[partsUsed++] = area;
-                slot.partCount = 1;
-            } else {
-                slot.partCount = WHOLE_AREA;
-            }
-        } else {
-            pixman_region32_union_rect(&v->area, &v->areaMarks, area.x1, area.y1,
-                                       static_cast<unsigned>(area.x2 - area.x1),
-                                       static_cast<unsigned>(area.y2 - area.y1));
-            pixman_region32_subtract(&v->visible, &v->area, covered);
-            int count = 0;
-            const pixman_box32_t *rects = pixman_region32_rectangles(&v->visible, &count);
-            // The marks come first, in their rows above the screen.
-            int first = 0;
-            while (first < count && rects[first].y1 < 0)
-                first++;
-            if (first == count) {
-                slot.kind = SLOT_HIDDEN;
-                continue;
-            }
-            ScreenBox extent = {rects[first].x1, rects[first].y1, rects[first].x2, rects[first].y2};
-            for (int k = first + 1; k < count; k++) {
-                extent.x1 = std::min<int>(extent.x1, rects[k].x1);
-                extent.x2 = std::max<int>(extent.x2, rects[k].x2);
-                extent.y2 = std::max<int>(extent.y2, rects[k].y2);
-            }
-            slot.extent = extent;
-            count -= first;
-            rects += first;
-            if (count <= VISIBLE_PART_LIMIT - partsUsed) {
-                for (int k = 0; k < count; k++)
-                    v->parts[partsUsed + k] = {rects[k].x1, rects[k].y1, rects[k].x2, rects[k].y2};
-                partsUsed += count;
-                slot.partCount = count;
-            } else {
-                slot.partCount = WHOLE_AREA;
-            }
-        }
+        slot.partCount = count < 0 ? WHOLE_AREA : count;
+        if (count > 0)
+            partsUsed += count;
         if (opaque) {
-            pixman_region32_union_rect(next, covered, area.x1, area.y1, static_cast<unsigned>(area.x2 - area.x1),
-                                       static_cast<unsigned>(area.y2 - area.y1));
-            std::swap(covered, next);
+            SpanSet_Add(v->covered, area);
+            // Once the screen is covered nothing below shows.
+            if (SpanSet_CoversAll(v->covered, clipBox))
+                break;
         }
     }
+    for (i--; i >= 0; i--)
+        v->slots[i].kind = SLOT_HIDDEN;
 }
 
 } // namespace

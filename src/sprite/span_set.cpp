@@ -1,0 +1,297 @@
+#include "sprite/span_set.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// Columns [x1, x2) of one band; a band's spans are sorted, apart and not touching.
+struct Span {
+    std::uint16_t x1;
+    std::uint16_t x2;
+};
+
+// Rows [y1, y2), whose spans are the first `count` of a storage slot.
+struct Band {
+    int y1;
+    int y2;
+    int count;
+    Span *spans;
+};
+
+} // namespace
+
+// The bands partition the rows of the bounds, top to bottom, and neighbours never have
+// equal spans. A band has at least one row, so there are at most as many bands as rows,
+// and a span and the gap after it take two columns, so a band has at most half as many
+// spans as columns: storage of one slot per row, plus one, always suffices.
+struct SpanSet {
+    int slotCapacity;
+    int slotCount;
+    int bandCount;
+    Band *bands;
+    Span **freeSlots; // slots given back by joined bands
+    int freeCount;
+    int unusedSlot;   // slots from here on have not been used since the last clear
+    Span *spans;
+};
+
+namespace {
+
+Span *SlotSpans(const SpanSet *set, int slot)
+{
+    return set->spans + static_cast<std::ptrdiff_t>(slot) * set->slotCapacity;
+}
+
+Span *TakeSlot(SpanSet *set)
+{
+    return set->freeCount > 0 ? set->freeSlots[--set->freeCount] : SlotSpans(set, set->unusedSlot++);
+}
+
+// Bands hold a few spans and the band list is short: plain loops beat library calls.
+template <typename T> void CopyUp(T *to, const T *from, int count)
+{
+    for (int k = 0; k < count; k++)
+        to[k] = from[k];
+}
+
+template <typename T> void CopyDown(T *to, const T *from, int count)
+{
+    for (int k = count - 1; k >= 0; k--)
+        to[k] = from[k];
+}
+
+// The band that holds row y of the bounds.
+int FindBand(const SpanSet *set, int y)
+{
+    int low = 0;
+    int high = set->bandCount - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (set->bands[middle].y1 <= y)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+// Splits band i at row y, strictly inside it: band i keeps the rows above y.
+void SplitBand(SpanSet *set, int i, int y)
+{
+    Span *slot = TakeSlot(set);
+    const Band old = set->bands[i];
+    CopyUp(slot, old.spans, old.count);
+    CopyDown(&set->bands[i + 2], &set->bands[i + 1], set->bandCount - i - 1);
+    set->bands[i].y2 = y;
+    set->bands[i + 1] = {y, old.y2, old.count, slot};
+    set->bandCount++;
+}
+
+// Joins band i + 1 into band i.
+void JoinBands(SpanSet *set, int i)
+{
+    set->freeSlots[set->freeCount++] = set->bands[i + 1].spans;
+    set->bands[i].y2 = set->bands[i + 1].y2;
+    CopyUp(&set->bands[i + 1], &set->bands[i + 2], set->bandCount - i - 2);
+    set->bandCount--;
+}
+
+bool SameSpans(const Band &a, const Band &b)
+{
+    if (a.count != b.count)
+        return false;
+    const Span *x = a.spans;
+    const Span *y = b.spans;
+    for (int k = 0; k < a.count; k++)
+        if (x[k].x1 != y[k].x1 || x[k].x2 != y[k].x2)
+            return false;
+    return true;
+}
+
+// Adds columns [x1, x2) to a band; spans it overlaps or touches become one.
+void AddSpan(Band *band, int x1, int x2)
+{
+    Span *spans = band->spans;
+    int first = 0;
+    while (first < band->count && spans[first].x2 < x1)
+        first++;
+    int last = first;
+    while (last < band->count && spans[last].x1 <= x2)
+        last++;
+    if (first < last) {
+        x1 = std::min<int>(x1, spans[first].x1);
+        x2 = std::max<int>(x2, spans[last - 1].x2);
+    }
+    // Spans [first, last) give way to the one new span.
+    const int tail = band->count - last;
+    if (last > first + 1)
+        CopyUp(spans + first + 1, spans + last, tail);
+    else if (last == first)
+        CopyDown(spans + first + 1, spans + last, tail);
+    band->count = first + 1 + tail;
+    spans[first] = {static_cast<std::uint16_t>(x1), static_cast<std::uint16_t>(x2)};
+}
+
+} // namespace
+
+SpanSet *SpanSet_Create(int width, int height)
+{
+    if (width < 1 || height < 1 || width > UINT16_MAX)
+        return nullptr;
+    SpanSet *set = static_cast<SpanSet *>(std::malloc(sizeof(SpanSet)));
+    if (set == nullptr)
+        return nullptr;
+    set->slotCapacity = (width + 1) / 2;
+    set->slotCount = height + 1;
+    set->bands = static_cast<Band *>(std::malloc(sizeof(Band) * static_cast<std::size_t>(set->slotCount)));
+    set->freeSlots = static_cast<Span **>(std::malloc(sizeof(Span *) * static_cast<std::size_t>(set->slotCount)));
+    set->spans = static_cast<Span *>(
+        std::malloc(sizeof(Span) * static_cast<std::size_t>(set->slotCount) * static_cast<std::size_t>(set->slotCapacity)));
+    if (set->bands == nullptr || set->freeSlots == nullptr || set->spans == nullptr) {
+        SpanSet_Destroy(set);
+        return nullptr;
+    }
+    SpanSet_Clear(set, {0, 0, width, height});
+    return set;
+}
+
+void SpanSet_Destroy(SpanSet *set)
+{
+    if (set == nullptr)
+        return;
+    std::free(set->bands);
+    std::free(set->freeSlots);
+    std::free(set->spans);
+    std::free(set);
+}
+
+void SpanSet_Clear(SpanSet *set, const ScreenBox &bounds)
+{
+    set->bandCount = 1;
+    set->bands[0] = {bounds.y1, bounds.y2, 0, SlotSpans(set, 0)};
+    set->freeCount = 0;
+    set->unusedSlot = 1;
+}
+
+void SpanSet_Add(SpanSet *set, const ScreenBox &box)
+{
+    int i = FindBand(set, box.y1);
+    if (set->bands[i].y1 < box.y1) {
+        SplitBand(set, i, box.y1);
+        i++;
+    }
+    int k = i;
+    for (; k < set->bandCount && set->bands[k].y1 < box.y2; k++) {
+        if (set->bands[k].y2 > box.y2)
+            SplitBand(set, k, box.y2);
+        AddSpan(&set->bands[k], box.x1, box.x2);
+    }
+    // Only the bands that changed, and their neighbours, can now equal one another.
+    int j = std::max(i - 1, 0);
+    int end = std::min(k, set->bandCount - 1);
+    while (j < end) {
+        if (SameSpans(set->bands[j], set->bands[j + 1])) {
+            JoinBands(set, j);
+            end--;
+        } else {
+            j++;
+        }
+    }
+}
+
+bool SpanSet_CoversAll(const SpanSet *set, const ScreenBox &bounds)
+{
+    if (set->bandCount != 1 || set->bands[0].count != 1)
+        return false;
+    const Span &only = set->bands[0].spans[0];
+    return only.x1 <= bounds.x1 && only.x2 >= bounds.x2;
+}
+
+namespace {
+
+// Collects the uncovered parts of a box band by band, top to bottom; a band whose gaps
+// are those of the band just above extends that band's parts downwards.
+struct PartWriter {
+    ScreenBox *parts;
+    int capacity;
+    int count;
+    bool full;
+    int groupFirst;
+    int groupCount;
+    int groupBottom;
+};
+
+PartWriter PartWriter_Start(ScreenBox *parts, int capacity)
+{
+    return {parts, capacity, 0, false, 0, 0, 0};
+}
+
+void PartWriter_Band(PartWriter *w, const Band &band, const ScreenBox &box)
+{
+    if (w->full)
+        return;
+    const int top = std::max(band.y1, box.y1);
+    const int bottom = std::min(band.y2, box.y2);
+    const Span *spans = band.spans;
+    const int first = w->count;
+    int x = box.x1;
+    for (int s = 0; s <= band.count; s++) {
+        const int gapEnd = s < band.count ? std::min<int>(spans[s].x1, box.x2) : box.x2;
+        if (gapEnd > x) {
+            if (w->count == w->capacity) {
+                w->full = true;
+                return;
+            }
+            w->parts[w->count++] = {x, top, gapEnd, bottom};
+        }
+        if (s == band.count || spans[s].x1 >= box.x2)
+            break;
+        x = std::max<int>(x, spans[s].x2);
+    }
+    ScreenBox *parts = w->parts;
+    const int added = w->count - first;
+    bool same = added > 0 && added == w->groupCount && w->groupBottom == top;
+    for (int g = 0; same && g < added; g++)
+        same = parts[first + g].x1 == parts[w->groupFirst + g].x1 && parts[first + g].x2 == parts[w->groupFirst + g].x2;
+    if (same) {
+        for (int g = 0; g < added; g++)
+            parts[w->groupFirst + g].y2 = bottom;
+        w->count = first;
+    } else {
+        w->groupFirst = first;
+        w->groupCount = added;
+    }
+    w->groupBottom = bottom;
+}
+
+// The number of parts, or -1 if they did not fit; *extent is their bounding box, or the
+// whole box if they did not fit.
+int PartWriter_Finish(const PartWriter *w, const ScreenBox &box, ScreenBox *extent)
+{
+    if (w->full) {
+        *extent = box;
+        return -1;
+    }
+    if (w->count > 0) {
+        ScreenBox e = w->parts[0];
+        for (int k = 1; k < w->count; k++) {
+            e.x1 = std::min(e.x1, w->parts[k].x1);
+            e.x2 = std::max(e.x2, w->parts[k].x2);
+            e.y2 = std::max(e.y2, w->parts[k].y2);
+        }
+        *extent = e;
+    }
+    return w->count;
+}
+
+} // namespace
+
+int SpanSet_Uncovered(const SpanSet *set, const ScreenBox &box, ScreenBox *parts, int capacity, ScreenBox *extent)
+{
+    PartWriter writer = PartWriter_Start(parts, capacity);
+    for (int k = FindBand(set, box.y1); k < set->bandCount && set->bands[k].y1 < box.y2; k++)
+        PartWriter_Band(&writer, set->bands[k], box);
+    return PartWriter_Finish(&writer, box, extent);
+}
