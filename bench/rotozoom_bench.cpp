@@ -144,26 +144,10 @@ void BM_Limit(benchmark::State &state)
     SDL_FreeSurface(setup.picture);
 }
 
-// One whole frame of the test scene: arguments are the sprites shown and rotation on/off.
-void BM_Frame(benchmark::State &state)
-{
-    const int shown = static_cast<int>(state.range(0));
-    BenchScene *bench = BenchScene_Create(shown, static_cast<int>(state.range(1)));
-    if (bench == nullptr) {
-        state.SkipWithError("no scene");
-        return;
-    }
-    for (auto _ : state) {
-        BenchScene_Frame(bench);
-        benchmark::ClobberMemory();
-    }
-    state.counters["shown"] = shown;
-    BenchScene_Destroy(bench);
-}
-
-// The same frame with every sprite drawn whole in slot order: the sprite base without
-// its visibility state falls back to that painter's order.
-void BM_PainterFrame(benchmark::State &state)
+// Whole frames of the test scene: arguments are the sprites shown and rotation on/off.
+// The painter's order draws every sprite whole in slot order, as the sprite base does
+// without its visibility state.
+void RunFrames(benchmark::State &state, bool paintersOrder)
 {
     const int shown = static_cast<int>(state.range(0));
     BenchScene *bench = BenchScene_Create(shown, static_cast<int>(state.range(1)));
@@ -172,7 +156,8 @@ void BM_PainterFrame(benchmark::State &state)
         return;
     }
     SpriteVisibility *visibility = bench->base->visibility;
-    bench->base->visibility = nullptr;
+    if (paintersOrder)
+        bench->base->visibility = nullptr;
     for (auto _ : state) {
         BenchScene_Frame(bench);
         benchmark::ClobberMemory();
@@ -180,6 +165,16 @@ void BM_PainterFrame(benchmark::State &state)
     bench->base->visibility = visibility;
     state.counters["shown"] = shown;
     BenchScene_Destroy(bench);
+}
+
+void BM_Frame(benchmark::State &state)
+{
+    RunFrames(state, false);
+}
+
+void BM_PainterFrame(benchmark::State &state)
+{
+    RunFrames(state, true);
 }
 
 BENCHMARK_CAPTURE(BM_Sprite, fast_rotated, FAST, ROTATED);

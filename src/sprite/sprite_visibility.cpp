@@ -154,6 +154,15 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
         v->slots[i].kind = SLOT_HIDDEN;
 }
 
+// SDL draws the sprite over its visible parts (over its whole blit when they found no room).
+void BlitVisibleParts(SDL_Surface *screen, Sprite *sprite, SpriteVisibility *v, const SlotView &slot)
+{
+    if (slot.partCount == WHOLE_AREA)
+        Plain_DrawParts(screen, sprite, nullptr, 0);
+    else
+        Plain_DrawParts(screen, sprite, v->parts + slot.firstPart, slot.partCount);
+}
+
 } // namespace
 
 void SpriteBase_DrawSprites(SpriteBase *base)
@@ -185,10 +194,7 @@ void SpriteBase_DrawSprites(SpriteBase *base)
             // A blit earlier in this frame may have RLE-encoded the image, which then
             // has no plain pixels: SDL draws it instead.
             if (SDL_MUSTLOCK(sprite->image) || sprite->image->pixels == nullptr) {
-                if (slot.partCount == WHOLE_AREA)
-                    Plain_DrawParts(screen, sprite, nullptr, 0);
-                else
-                    Plain_DrawParts(screen, sprite, v->parts + slot.firstPart, slot.partCount);
+                BlitVisibleParts(screen, sprite, v, slot);
                 break;
             }
             const Uint8 old = sprite->image->format->alpha;
@@ -204,10 +210,7 @@ void SpriteBase_DrawSprites(SpriteBase *base)
             break;
         }
         case SLOT_PLAIN_BLIT:
-            if (slot.partCount == WHOLE_AREA)
-                Plain_DrawParts(screen, sprite, nullptr, 0);
-            else
-                Plain_DrawParts(screen, sprite, v->parts + slot.firstPart, slot.partCount);
+            BlitVisibleParts(screen, sprite, v, slot);
             break;
         case SLOT_ROTATED:
             if (slot.partCount == WHOLE_AREA) {
