@@ -34,8 +34,12 @@ toolchain=()
 deb=$(bash tools/make-deb build-deb-armel "${toolchain[@]}" -DARMEL_SYSROOT="$PWD/$sysroot" \
         -DCMAKE_INSTALL_LIBDIR=lib/arm-linux-gnueabi)
 arch=$(dpkg-deb -f "$deb" Architecture)
-lib=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/arm-linux-gnueabi/libspritefw.so.1.0.0 | file -b -)
-if [ "$arch" != armel ] || [[ "$lib" != *"ARM, EABI5"* ]] || ! dpkg-deb -f "$deb" Depends | grep -q libsdl1.2-dev; then
+unpacked=$(mktemp -d)
+dpkg-deb -x "$deb" "$unpacked"
+lib=$(file -b "$unpacked/usr/lib/arm-linux-gnueabi/libspritefw.so.1.0.0" 2>&1)
+rm -rf "$unpacked"
+depends=$(dpkg-deb -f "$deb" Depends)
+if [ "$arch" != armel ] || [[ "$lib" != *"ARM, EABI5"* ]] || [[ "$depends" != *libsdl1.2-dev* ]]; then
   echo "FAIL: $deb: architecture '$arch', library '$lib'" >&2
   exit 1
 fi

@@ -19,7 +19,8 @@ env -u CC -u CXX cmake -S "$source_dir/examples" -B "$work/example" \
   -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-armel.cmake" -DARMEL_SYSROOT="$sysroot" \
   -Dspritefw_DIR="$config" >/dev/null
 cmake --build "$work/example" >/dev/null
-file -b "$work/example/pad_game" | grep -q 'ARM' || { echo "FAIL: pad_game is not an ARM binary"; exit 1; }
+kind=$(file -b "$work/example/pad_game")
+[[ "$kind" == *ARM* ]] || { echo "FAIL: pad_game is not an ARM binary: $kind"; exit 1; }
 
 mkdir "$work/run"
 cp -R "$data_dir"/. "$work/run"/

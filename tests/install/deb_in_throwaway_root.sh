@@ -28,8 +28,10 @@ cmake -S . -B build >/dev/null && cmake --build build >/dev/null
 g++ -std=c++17 -Wall -Wextra -o pad_game-pc pad_game.cpp $(pkg-config --cflags --libs spritefw)
 libdir=lib/$(gcc -print-multiarch)
 for binary in build/pad_game pad_game-pc; do
-  ldd "$binary" | grep -Eq "libspritefw.so.1 => (/usr)?/$libdir/libspritefw.so.1" ||
-    { echo "FAIL: $binary does not use the packaged library"; ldd "$binary"; exit 1; }
+  # Taken whole first: grep -q stopping early would fail the pipe under pipefail.
+  libs=$(ldd "$binary")
+  grep -Eq "libspritefw.so.1 => (/usr)?/$libdir/libspritefw.so.1" <<<"$libs" ||
+    { echo "FAIL: $binary does not use the packaged library"; echo "$libs"; exit 1; }
   out=$(cd data && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/root/out.raw SDL_DISKAUDIODELAY=46 \
         timeout 60 "../$binary" 20:right 50:-right 100:space 103:-space 300:escape 2>/dev/null | grep "^pad_game:")
   echo "$binary: $out"
