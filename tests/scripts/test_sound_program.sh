@@ -10,11 +10,14 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 # Waits until SDL has taken over SIGTERM (it then becomes a quit event), then sends it.
+# Until its exec the background subshell still holds this shell's own handlers, so only
+# the program's process counts.
+program_exe=$(readlink -f "$PROGRAM")
 stop_program() {
   local pid=$1 i mask
   for i in $(seq 1 600); do
     mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
-    if (( (16#$mask >> 14) & 1 )); then
+    if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program_exe" ] && (( (16#$mask >> 14) & 1 )); then
       kill -TERM "$pid"
       return 0
     fi
