@@ -50,9 +50,14 @@ void Text_Init(SpriteBase *base, int width, int height, int depth)
     s.ready = 1;
     s.drawn = SDL_Rect{0, 0, 0, 0};
 
-    SDL_Surface *sheet = SDL_LoadBMP_RW(SDL_RWFromFile(fontPath, "rb"), 1);
+    SDL_RWops *file = SDL_RWFromFile(fontPath, "rb");
+    // Some SDL 1.2s replace the reason a file did not open with their own; keep it first.
+    char openError[128] = "";
+    if (file == nullptr)
+        std::snprintf(openError, sizeof openError, "%s", SDL_GetError());
+    SDL_Surface *sheet = SDL_LoadBMP_RW(file, 1);
     if (sheet == nullptr) {
-        Report_LoadFailure("font sheet", fontPath, SDL_GetError());
+        Report_LoadFailure("font sheet", fontPath, file == nullptr ? openError : SDL_GetError());
         s.ready = 0;
         return;
     }
