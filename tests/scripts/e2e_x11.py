@@ -141,7 +141,12 @@ def log(message):
 def window_properties(s):
     rc, out = s.tool('xprop', '-id', str(s.window), 'WM_NAME', 'WM_ICON_NAME')
     check(rc == 0, 'xprop failed')
-    for prop in ('WM_NAME', 'WM_ICON_NAME'):
+    props = ['WM_NAME', 'WM_ICON_NAME']
+    # SDL 2 and 3 have no icon name: sdl12-compat keeps the one given and sets only the title.
+    sdl_major = s.program_sdl_major()
+    if sdl_major > 1 and 'WM_ICON_NAME:  not found' in out:
+        props.remove('WM_ICON_NAME')
+    for prop in props:
         m = re.search(r'^%s\([A-Z_0-9]+\) = "(.*)"$' % prop, out, re.M)
         check(m and m.group(1) == xs.TITLE, '%s is not %r: %s' % (prop, xs.TITLE, out.strip()))
     rc, out = s.tool('xwininfo', '-id', str(s.window))
@@ -150,7 +155,7 @@ def window_properties(s):
     height = re.search(r'^\s*Height: (\d+)', out, re.M)
     check(width and height and (int(width.group(1)), int(height.group(1))) == (320, 240),
           'the window is not 320x240: %s' % out.strip())
-    log('window %#x: WM_NAME and WM_ICON_NAME %r, 320x240' % (s.window, xs.TITLE))
+    log('window %#x: %s %r, 320x240 (SDL 1.2 over SDL %d)' % (s.window, ' and '.join(props), xs.TITLE, sdl_major))
 
 
 def start(s, data_dir, timeout=10, **kw):
