@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite with CTest: the normal build, then the
-# unit tests and the program soak again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the unit tests of the armel cross build under qemu.
+# Builds everything and runs the whole test suite with CTest: the normal build, on the system's
+# SDL 1.2 and on a second SDL 1.2 implementation, then the unit tests and the program soak again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then the unit tests of the armel cross
+# build under qemu.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/packages.sh
@@ -11,6 +12,23 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The whole suite once more on a second SDL 1.2, unpacked into build/ and loaded through the
+# environment (the system's library stays): sdl12-compat where the system has the classic
+# library; where the system's already is sdl12-compat (Debian 13), the same over SDL 3 with
+# SPRITEFW_TEST_SDL3=1. SPRITEFW_TEST_BACKEND=0 leaves it out.
+sdl=$(ldd build/spritetest | awk '$1 == "libSDL-1.2.so.0" {print $3}')
+case "$(readlink -f "$sdl")" in
+  *.so.0.11.*) backend=sdl12-compat ;;
+  *) backend=$([ "${SPRITEFW_TEST_SDL3:-0}" = 1 ] && echo sdl3 || true) ;;
+esac
+if [ "${SPRITEFW_TEST_BACKEND:-1}" = 1 ] && [ -n "$backend" ]; then
+  [ "$backend" = sdl12-compat ] || bash tools/install-deps.sh "${SDL3_PACKAGES[@]}"
+  backend_env=$(bash tools/sdl-backend build/sdl-backends "$backend")
+  echo "Running the tests again on $backend: $backend_env"
+  # shellcheck disable=SC2086
+  env $backend_env ctest --test-dir build --output-on-failure -j "$jobs"
+fi
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPRITEFW_SANITIZE=ON -DSPRITEFW_BENCH=OFF
 cmake --build build-asan -j "$jobs"

@@ -33,8 +33,10 @@ QUIT_WITHIN = 1.0
 class Screen:
     """What the screen shows, read against the data files the program draws from."""
 
-    def __init__(self, session, data_dir):
+    def __init__(self, session, data_dir, patience=1):
         self.s = session
+        # How many times longer than normal a key may take to show (under valgrind).
+        self.patience = patience
         self.font = si.Font(os.path.join(data_dir, 'ascii.bmp'))
         width, height, rows = si.read_png(os.path.join(data_dir, 'check.png'))
         check(width >= si.SPRITE and height >= si.SPRITE, 'check.png is smaller than 128x128')
@@ -93,11 +95,12 @@ class Screen:
         """
         self.s.xdotool_key('keydown', key)
         held = self.wait_text('%s held: "Key Input : %x"' % (key, bits),
-                              lambda lines: lines[3] == 'Key Input : %x' % bits, 5)
+                              lambda lines: lines[3] == 'Key Input : %x' % bits, 5 * self.patience)
         if hold:
             time.sleep(hold)
         self.s.xdotool_key('keyup', key)
-        self.wait_text('%s released: "Key Input : 0"' % key, lambda lines: lines[3] == 'Key Input : 0', 5)
+        self.wait_text('%s released: "Key Input : 0"' % key, lambda lines: lines[3] == 'Key Input : 0',
+                       5 * self.patience)
         return held
 
     def shown_now(self, name):
@@ -158,10 +161,10 @@ def window_properties(s):
     log('window %#x: %s %r, 320x240 (SDL 1.2 over SDL %d)' % (s.window, ' and '.join(props), xs.TITLE, sdl_major))
 
 
-def start(s, data_dir, timeout=10, **kw):
+def start(s, data_dir, timeout=10, patience=1, **kw):
     s.start_program(**kw)
     s.find_window(timeout)
-    screen = Screen(s, data_dir)
+    screen = Screen(s, data_dir, patience)
     shot, lines = screen.first_frame(timeout)
     s.focus()
     time.sleep(0.1)  # key events in the first moments after mapping can be lost
@@ -260,8 +263,10 @@ def scenario_valgrind(s, data_dir, source_dir):
     supp = os.path.join(source_dir, 'tests', 'valgrind.supp')
     prefix = ['valgrind', '--tool=memcheck', '--leak-check=full', '--show-leak-kinds=definite,indirect',
               '--errors-for-leak-kinds=definite,indirect', '--error-exitcode=99', '--track-origins=yes',
+              # Names the GL driver's frames in leak reports after it has been unloaded.
+              '--keep-debuginfo=yes',
               '--suppressions=' + supp, '--log-file=' + vlog]
-    screen, shot, lines = start(s, data_dir, timeout=120, prefix=prefix)
+    screen, shot, lines = start(s, data_dir, timeout=120, patience=6, prefix=prefix)
     log('under valgrind: first frame %r' % lines)
     screen.press('Up', 0x1)
     screen.press('space', 0x10)  # the turning sprite: the renderer's temporary surfaces
