@@ -116,15 +116,22 @@ struct VideoMode {
 
 void PrintTo(const VideoMode &m, std::ostream *os) { *os << m.width << "x" << m.height << "x" << m.bpp; }
 
-// Whether this SDL sets the mode, asked directly on a freshly started video subsystem. SDL 1.2
-// implementations differ here: sdl12-compat sets 0 x 0, for one.
-bool VideoModeIsSet(const VideoMode &m)
+struct ModeAnswer {
+    bool set;
+    bool surfaceLeft; // a video surface is there all the same
+};
+
+// What this SDL does with the mode, asked directly on a freshly started video subsystem. SDL 1.2
+// implementations differ here: sdl12-compat sets 0 x 0, for one, and 1.2.68 keeps a video
+// surface after refusing a depth.
+ModeAnswer AskVideoMode(const VideoMode &m)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return false;
-    const bool set = SDL_SetVideoMode(m.width, m.height, m.bpp, SDL_SWSURFACE) != nullptr;
+    EXPECT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ModeAnswer answer;
+    answer.set = SDL_SetVideoMode(m.width, m.height, m.bpp, SDL_SWSURFACE) != nullptr;
+    answer.surfaceLeft = SDL_GetVideoSurface() != nullptr;
     SDL_Quit();
-    return set;
+    return answer;
 }
 
 // A sentinel in the text overlay's state that its start would reset.
@@ -136,7 +143,6 @@ void MarkTextOverlayUnstarted()
 
 void ExpectNothingStarted()
 {
-    EXPECT_EQ(SDL_GetVideoSurface(), nullptr);
     EXPECT_EQ(Text_State()->lineCount, 7);
     EXPECT_EQ(Text_State()->ready, 0);
     EXPECT_EQ(Text_State()->overlay, nullptr);
@@ -148,11 +154,11 @@ class SpriteBaseCreateMode : public ::testing::TestWithParam<VideoMode> {};
 TEST_P(SpriteBaseCreateMode, GivesNullAndStartsNothingExactlyWhenTheVideoModeIsRefused)
 {
     const VideoMode m = GetParam();
-    const bool set = VideoModeIsSet(m);
+    const ModeAnswer sdl = AskVideoMode(m);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     MarkTextOverlayUnstarted();
     SpriteBase *base = SpriteBase_Create(m.width, m.height, m.bpp);
-    if (set) {
+    if (sdl.set) {
         ASSERT_NE(base, nullptr) << "this SDL sets the mode, but the base was not made";
         EXPECT_EQ(base->screen, SDL_GetVideoSurface());
         EXPECT_NE(base->images, nullptr);
@@ -160,6 +166,8 @@ TEST_P(SpriteBaseCreateMode, GivesNullAndStartsNothingExactlyWhenTheVideoModeIsR
         SpriteBase_Destroy(base);
     } else {
         EXPECT_EQ(base, nullptr) << "this SDL refuses the mode, but a base was made";
+        // No second try with other values: the screen is what the refusal left.
+        EXPECT_EQ(SDL_GetVideoSurface() != nullptr, sdl.surfaceLeft);
         ExpectNothingStarted();
     }
     Text_State()->lineCount = 0;
@@ -186,8 +194,11 @@ TEST(SpriteBaseCreate, WhenNoVideoDriverStartsItGivesNullAndStartsNothing)
         DriverOverride nosuch;
         ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
         ASSERT_EQ(SDL_SetVideoMode(m.width, m.height, m.bpp, SDL_SWSURFACE), nullptr);
+        // sdl12-compat 1.2.68 gives a placeholder video surface even then.
+        const bool surfaceLeft = SDL_GetVideoSurface() != nullptr;
         MarkTextOverlayUnstarted();
         EXPECT_EQ(SpriteBase_Create(m.width, m.height, m.bpp), nullptr);
+        EXPECT_EQ(SDL_GetVideoSurface() != nullptr, surfaceLeft);
         ExpectNothingStarted();
         EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
         SDL_Quit();
