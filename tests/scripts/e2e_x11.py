@@ -28,6 +28,9 @@ import x11_session as xs
 from x11_session import Failure, check, wait_for
 
 QUIT_WITHIN = 1.0
+# Under the memory checkers an SDL 2-based SDL 1.2 shows the screen through SDL 2's software
+# renderer rather than Mesa's GL, whose own records and JIT code are not this program's.
+SOFTWARE_PRESENTATION = {'SDL12COMPAT_OPENGL_SCALING': '0', 'SDL_RENDER_DRIVER': 'software'}
 
 
 class Screen:
@@ -324,6 +327,13 @@ def scenario_soak(s, data_dir, source_dir, frames_wanted, seed):
         'UBSAN_OPTIONS': 'print_stacktrace=1:halt_on_error=1',
         'LSAN_OPTIONS': 'suppressions=' + os.path.join(source_dir, 'tests', 'lsan.supp'),
     }
+    extra.update(SOFTWARE_PRESENTATION)
+    if xs.linked_sdl_major(s.program) > 1:
+        # LeakSanitizer's fast unwinder stops in SDL 2 and Mesa, which have no frame pointers, so
+        # their own records cannot be told from the program's: over SDL 2 the exit-time leak
+        # check is valgrind's (test_e2e_valgrind), and here memory must stay flat.
+        extra['ASAN_OPTIONS'] = extra['ASAN_OPTIONS'].replace('detect_leaks=1', 'detect_leaks=0')
+        log('soak: SDL 1.2 over SDL 2: no exit-time leak check here, peak memory watched')
     s.start_program(prefix=['/usr/bin/time', '-v', '-o', timelog], extra_env=extra, log_name='soak.log')
     pid = child_pid(s.proc.pid)
     s.inner_pid = pid

@@ -207,6 +207,12 @@ class XConnection:
 
 # --- processes -------------------------------------------------------------------------------
 
+def linked_sdl_major(program):
+    """1 when the program loads the classic SDL 1.2, 2 when its SDL 1.2 is built on SDL 2 (or 3)."""
+    out = subprocess.run(['ldd', program], capture_output=True, text=True).stdout
+    return 2 if re.search(r'libSDL2-2\.0\.so', out) else 1
+
+
 def require_tools(names):
     missing = [n for n in names if shutil.which(n) is None]
     return missing
