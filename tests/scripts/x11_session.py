@@ -208,9 +208,15 @@ class XConnection:
 # --- processes -------------------------------------------------------------------------------
 
 def linked_sdl_major(program):
-    """1 when the program loads the classic SDL 1.2, 2 when its SDL 1.2 is built on SDL 2 (or 3)."""
+    """1 when the program loads the classic SDL 1.2, 2 when its SDL 1.2 is built on SDL 2 (or 3).
+
+    sdl12-compat opens SDL 2 only at run time; its own file name tells it from the classic
+    library (libSDL-1.2.so.1.2.x against 1.2.15's libSDL-1.2.so.0.11.x)."""
     out = subprocess.run(['ldd', program], capture_output=True, text=True).stdout
-    return 2 if re.search(r'libSDL2-2\.0\.so', out) else 1
+    m = re.search(r'^\s*libSDL-1\.2\.so\.0 => (\S+)', out, re.M)
+    if m is None:
+        return 1
+    return 1 if '.so.0.11.' in os.path.realpath(m.group(1)) else 2
 
 
 def require_tools(names):
