@@ -2,7 +2,7 @@
 # Builds everything and runs the whole test suite with CTest: the normal build, on the system's
 # SDL 1.2 and on a second SDL 1.2 implementation, then the unit tests and the program soak again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then the unit tests of the armel cross
-# build under qemu.
+# build under qemu, and last both commands on a fresh minimal Debian 13.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/packages.sh
@@ -40,4 +40,15 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # The first run downloads about 100 MB of armel packages; SPRITEFW_TEST_ARMEL=0 leaves it out.
 if [ "${SPRITEFW_TEST_ARMEL:-1}" = 1 ]; then
   ./test-armel.sh
+fi
+
+# Both commands once more on a throwaway minimal Debian 13, as a new user would run them there
+# (tools/test-on-debian; about 10 minutes, needs root), its armel leg only with
+# SPRITEFW_TRIXIE_ARMEL=1 (the armel build is tested above). SPRITEFW_TEST_TRIXIE=0 leaves
+# it out; it is left out on Debian 13 itself and inside such a run.
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+if [ "${SPRITEFW_TEST_TRIXIE:-1}" = 1 ] && [ "$codename" != trixie ]; then
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  "${as_root[@]}" bash tools/test-on-debian trixie SPRITEFW_TEST_ARMEL="${SPRITEFW_TRIXIE_ARMEL:-0}"
 fi
