@@ -8,9 +8,11 @@ cd "$(dirname "$0")"
 bash tools/install-deps.sh "${BUILD_PACKAGES[@]}" "${ARMEL_HOST_PACKAGES[@]}"
 
 sysroot=build-armel-sysroot
-# The sysroot is remade when the script that makes it changes.
+# The sysroot is remade when the script that makes it, the cross compiler or the host's
+# release changes.
 stamp=$sysroot/.made-by
-want=$(sha256sum tools/make-sysroot-armel | cut -d' ' -f1)
+want=$({ cat tools/make-sysroot-armel; arm-linux-gnueabi-g++ -dumpfullversion; cat /etc/debian_version; } |
+       sha256sum | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
   bash tools/make-sysroot-armel "$sysroot"
   echo "$want" > "$stamp"

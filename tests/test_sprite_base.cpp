@@ -117,27 +117,94 @@ struct VideoMode {
 
 void PrintTo(const VideoMode &m, std::ostream *os) { *os << m.width << "x" << m.height << "x" << m.bpp; }
 
-class SpriteBaseCreateFails : public ::testing::TestWithParam<VideoMode> {};
+struct ModeAnswer {
+    bool set;
+    bool surfaceLeft; // a video surface is there all the same
+};
 
-TEST_P(SpriteBaseCreateFails, WhenTheVideoModeCannotBeSetItReturnsNullAndStartsNothing)
+// What this SDL does with the mode, asked directly on a freshly started video subsystem. SDL 1.2
+// implementations differ here: sdl12-compat sets 0 x 0, for one, and 1.2.68 keeps a video
+// surface after refusing a depth.
+ModeAnswer AskVideoMode(const VideoMode &m)
 {
-    const VideoMode m = GetParam();
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    // A sentinel the text overlay's start would reset.
+    EXPECT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ModeAnswer answer;
+    answer.set = SDL_SetVideoMode(m.width, m.height, m.bpp, SDL_SWSURFACE) != nullptr;
+    answer.surfaceLeft = SDL_GetVideoSurface() != nullptr;
+    SDL_Quit();
+    return answer;
+}
+
+// A sentinel in the text overlay's state that its start would reset.
+void MarkTextOverlayUnstarted()
+{
     Text_State()->lineCount = 7;
     Text_State()->ready = 0;
-    EXPECT_EQ(SpriteBase_Create(m.width, m.height, m.bpp), nullptr);
-    EXPECT_EQ(SDL_GetVideoSurface(), nullptr);
+}
+
+void ExpectNothingStarted()
+{
     EXPECT_EQ(Text_State()->lineCount, 7);
+    EXPECT_EQ(Text_State()->ready, 0);
     EXPECT_EQ(Text_State()->overlay, nullptr);
+    Text_State()->lineCount = 0;
+}
+
+class SpriteBaseCreateMode : public ::testing::TestWithParam<VideoMode> {};
+
+TEST_P(SpriteBaseCreateMode, GivesNullAndStartsNothingExactlyWhenTheVideoModeIsRefused)
+{
+    const VideoMode m = GetParam();
+    const ModeAnswer sdl = AskVideoMode(m);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    MarkTextOverlayUnstarted();
+    SpriteBase *base = SpriteBase_Create(m.width, m.height, m.bpp);
+    if (sdl.set) {
+        ASSERT_NE(base, nullptr) << "this SDL sets the mode, but the base was not made";
+        EXPECT_EQ(base->screen, SDL_GetVideoSurface());
+        EXPECT_NE(base->images, nullptr);
+        EXPECT_NE(base->sprites[0], nullptr);
+        SpriteBase_Destroy(base);
+    } else {
+        EXPECT_EQ(base, nullptr) << "this SDL refuses the mode, but a base was made";
+        // No second try with other values: the screen is what the refusal left.
+        EXPECT_EQ(SDL_GetVideoSurface() != nullptr, sdl.surfaceLeft);
+        ExpectNothingStarted();
+    }
     Text_State()->lineCount = 0;
     SDL_Quit();
 }
 
-// Modes the dummy video driver refuses: bad depths and empty sizes.
-INSTANTIATE_TEST_SUITE_P(BadModes, SpriteBaseCreateFails, ::testing::Values(
+// Bad depths and empty or negative sizes, which classic SDL 1.2 refuses and sdl12-compat
+// partly sets, and modes every SDL 1.2 sets.
+INSTANTIATE_TEST_SUITE_P(Modes, SpriteBaseCreateMode, ::testing::Values(
     VideoMode{320, 240, 7}, VideoMode{320, 240, 64}, VideoMode{320, 240, -1},
-    VideoMode{0, 0, 16}, VideoMode{0, 240, 16}, VideoMode{-320, -240, 16}));
+    VideoMode{0, 0, 16}, VideoMode{0, 240, 16}, VideoMode{-320, -240, 16},
+    VideoMode{320, 240, 16}, VideoMode{320, 240, 8}, VideoMode{320, 240, 32}));
+
+// A video mode that cannot be set on any SDL 1.2: SDL_SetVideoMode has to start the video
+// subsystem itself, and no driver of that name exists.
+TEST(SpriteBaseCreate, WhenNoVideoDriverStartsItGivesNullAndStartsNothing)
+{
+    struct DriverOverride {
+        std::string saved = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "dummy";
+        DriverOverride() { setenv("SDL_VIDEODRIVER", "nosuch", 1); }
+        ~DriverOverride() { setenv("SDL_VIDEODRIVER", saved.c_str(), 1); }
+    };
+    for (const VideoMode m : {VideoMode{320, 240, 16}, VideoMode{320, 240, 8}}) {
+        DriverOverride nosuch;
+        ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        ASSERT_EQ(SDL_SetVideoMode(m.width, m.height, m.bpp, SDL_SWSURFACE), nullptr);
+        // sdl12-compat 1.2.68 gives a placeholder video surface even then.
+        const bool surfaceLeft = SDL_GetVideoSurface() != nullptr;
+        MarkTextOverlayUnstarted();
+        EXPECT_EQ(SpriteBase_Create(m.width, m.height, m.bpp), nullptr);
+        EXPECT_EQ(SDL_GetVideoSurface() != nullptr, surfaceLeft);
+        ExpectNothingStarted();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        SDL_Quit();
+    }
+}
 
 TEST_F(SpriteBaseTest, DestroyStopsTheTextOverlay)
 {

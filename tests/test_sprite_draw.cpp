@@ -831,7 +831,15 @@ TEST_F(SpriteDrawTest, RleAcceleratedImageIsReadThroughALock)
     ASSERT_EQ(SDL_BlitSurface(picture, nullptr, rle, nullptr), 0);
     ASSERT_EQ(SDL_SetColorKey(rle, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0), 0);
     ASSERT_EQ(SDL_BlitSurface(rle, nullptr, screen, nullptr), 0);
-    ASSERT_TRUE(SDL_MUSTLOCK(rle));
+    if (!SDL_MUSTLOCK(rle)) {
+        // sdl12-compat (1.2.50 on) keeps any RLE encoding inside SDL 2 and lets no 1.2 surface
+        // need a lock; classic SDL 1.2 encodes here, so there it is a fault.
+        const SDL_version *v = SDL_Linked_Version();
+        if (v->major == 1 && v->minor == 2 && v->patch >= 50)
+            GTEST_SKIP() << "SDL " << int(v->major) << "." << int(v->minor) << "." << int(v->patch)
+                         << " (sdl12-compat) makes no surface that must be locked";
+        FAIL() << "the colour-keyed RLE picture does not have to be locked";
+    }
 
     SDL_FillRect(screen, nullptr, UNTOUCHED);
     Show(0, picture, 100, 60, 128, 128, 0, 0, 1.4f, 1.4f, 33.0f);

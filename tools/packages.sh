@@ -2,6 +2,9 @@
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libsdl-gfx1.2-dev doxygen
-               xvfb xdotool x11-utils imagemagick valgrind time python3 libxdamage1 libxtst6)
+               xvfb xdotool x11-utils imagemagick valgrind time python3 libxdamage1 libxtst6
+               libsdl2-2.0-0)
+# Run-time libraries of the SDL 3 leg (SPRITEFW_TEST_SDL3=1, tools/sdl-backend).
+SDL3_PACKAGES=(libsdl3-0)
 # Host tools for the armel cross build (tools/make-sysroot-armel, test-armel.sh).
 ARMEL_HOST_PACKAGES=(g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user-static file)

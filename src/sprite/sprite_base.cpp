@@ -22,6 +22,9 @@ SpriteBase *SpriteBase_Create(int width, int height, int bpp)
         std::free(base);
         return nullptr;
     }
+    // Not every SDL 1.2 hands out a black screen (sdl12-compat's is fresh heap memory), and the
+    // first frame, like every later one, must be drawn onto black.
+    SDL_FillRect(base->screen, nullptr, 0);
     base->images = ImageBank_Create();
     base->visibility = SpriteVisibility_Create(base->screen);
     base->width = width;

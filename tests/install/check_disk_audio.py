@@ -7,6 +7,9 @@
       the output is silent for at least MIN_SILENT_SECONDS, then holds the effect's
       samples (a mono 16-bit WAVE at the output rate, heard on both channels), then is
       silent again to the end: the effect reached the output once, and only after the press.
+      An SDL 1.2 over SDL 2 may write the file at the device's own rate (44100 or 48000 Hz)
+      and resample into it; then the sound must last the effect's time at that rate and
+      follow its waveform (correlation), as exact samples cannot be asked for.
 """
 
 import struct
@@ -56,6 +59,11 @@ def main(argv):
         print("FAIL: %d frames, all silent: the effect never reached the output" % len(out))
         return 1
     start -= lead
+    last = max(i for i in range(len(out)) if out[i] != (0, 0))
+    ratio = (last - start + 1) / len(effect)
+    resampled = [rate for rate in (44100, 48000) if abs(ratio - rate / RATE) < 0.02 * rate / RATE]
+    if resampled:
+        return check_resampled(out, effect, start, resampled[0], min_silent)
     if start < min_silent * RATE:
         print("FAIL: sound already at %.3f s, before the press (at least %.3f s expected)" % (start / RATE, min_silent))
         return 1
@@ -73,6 +81,33 @@ def main(argv):
         return 1
     print("ok: silent for %.3f s, then the effect's %d frames, then silence to %.3f s"
           % (start / RATE, len(effect), len(out) / RATE))
+    return 0
+
+
+def check_resampled(out, effect, start, rate, min_silent):
+    step = rate / RATE
+    if start < min_silent * rate:
+        print("FAIL: sound already at %.3f s, before the press (at least %.3f s expected)" % (start / rate, min_silent))
+        return 1
+    # The resampler's filter rings ahead of the sound, so its start is searched for nearby.
+    corr = 0.0
+    for shift in range(0, 64):
+        got = [out[min(len(out) - 1, start + shift + int(round(i * step)))] for i in range(len(effect))]
+        if any(left != right for left, right in got):
+            print("FAIL: the two channels differ")
+            return 1
+        a = [left for left, _ in got]
+        mean_a, mean_b = sum(a) / len(a), sum(effect) / len(effect)
+        cov = sum((x - mean_a) * (y - mean_b) for x, y in zip(a, effect))
+        var_a = sum((x - mean_a) ** 2 for x in a)
+        var_b = sum((y - mean_b) ** 2 for y in effect)
+        if var_a > 0 and var_b > 0:
+            corr = max(corr, cov / (var_a * var_b) ** 0.5)
+    if corr < 0.9:
+        print("FAIL: the sound at %.3f s does not follow the effect (correlation %.3f)" % (start / rate, corr))
+        return 1
+    print("ok: written at %d Hz: silent for %.3f s, then the effect resampled (correlation %.3f), then silence"
+          % (rate, start / rate, corr))
     return 0
 
 

@@ -38,7 +38,7 @@ cmake --build "$work/cmake-static" >/dev/null
 g++ -std=c++17 -Wall -Wextra -o "$work/pad_game-pc" "$source_dir/examples/pad_game.cpp" \
   $(PKG_CONFIG_PATH="$lib/pkgconfig" pkg-config --cflags --libs spritefw)
 
-uses_lib() { LD_LIBRARY_PATH="$lib" ldd "$1" | grep -c "$lib/libspritefw.so.1" || true; }
+uses_lib() { LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" ldd "$1" | grep -c "$lib/libspritefw.so.1" || true; }
 [ "$(uses_lib "$work/cmake-shared/pad_game")" = 1 ] || fail "the CMake build does not use the installed shared library"
 [ "$(uses_lib "$work/cmake-static/pad_game")" = 0 ] || fail "the static build needs the shared library"
 [ "$(uses_lib "$work/pad_game-pc")" = 1 ] || fail "the pkg-config build does not use the installed shared library"
@@ -51,7 +51,7 @@ run() {
   mkdir -p "$work/run-$name"
   cp -R "$data_dir"/. "$work/run-$name"/
   # A write delay of one buffer (46 ms) keeps the disk driver near real time.
-  (cd "$work/run-$name" && LD_LIBRARY_PATH="$lib" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk \
+  (cd "$work/run-$name" && LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk \
      SDL_DISKAUDIOFILE="$work/$name.raw" SDL_DISKAUDIODELAY=46 timeout 60 "$binary" "$@" \
      >"$work/$name.out" 2>"$work/$name.err") || fail "$name: exit status $?"
 }

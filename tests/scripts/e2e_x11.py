@@ -28,13 +28,18 @@ import x11_session as xs
 from x11_session import Failure, check, wait_for
 
 QUIT_WITHIN = 1.0
+# Under the memory checkers an SDL 2-based SDL 1.2 shows the screen through SDL 2's software
+# renderer rather than Mesa's GL, whose own records and JIT code are not this program's.
+SOFTWARE_PRESENTATION = {'SDL12COMPAT_OPENGL_SCALING': '0', 'SDL_RENDER_DRIVER': 'software'}
 
 
 class Screen:
     """What the screen shows, read against the data files the program draws from."""
 
-    def __init__(self, session, data_dir):
+    def __init__(self, session, data_dir, patience=1):
         self.s = session
+        # How many times longer than normal a key may take to show (under valgrind).
+        self.patience = patience
         self.font = si.Font(os.path.join(data_dir, 'ascii.bmp'))
         width, height, rows = si.read_png(os.path.join(data_dir, 'check.png'))
         check(width >= si.SPRITE and height >= si.SPRITE, 'check.png is smaller than 128x128')
@@ -93,11 +98,12 @@ class Screen:
         """
         self.s.xdotool_key('keydown', key)
         held = self.wait_text('%s held: "Key Input : %x"' % (key, bits),
-                              lambda lines: lines[3] == 'Key Input : %x' % bits, 5)
+                              lambda lines: lines[3] == 'Key Input : %x' % bits, 5 * self.patience)
         if hold:
             time.sleep(hold)
         self.s.xdotool_key('keyup', key)
-        self.wait_text('%s released: "Key Input : 0"' % key, lambda lines: lines[3] == 'Key Input : 0', 5)
+        self.wait_text('%s released: "Key Input : 0"' % key, lambda lines: lines[3] == 'Key Input : 0',
+                       5 * self.patience)
         return held
 
     def shown_now(self, name):
@@ -141,7 +147,12 @@ def log(message):
 def window_properties(s):
     rc, out = s.tool('xprop', '-id', str(s.window), 'WM_NAME', 'WM_ICON_NAME')
     check(rc == 0, 'xprop failed')
-    for prop in ('WM_NAME', 'WM_ICON_NAME'):
+    props = ['WM_NAME', 'WM_ICON_NAME']
+    # SDL 2 and 3 have no icon name: sdl12-compat keeps the one given and sets only the title.
+    sdl_major = s.program_sdl_major()
+    if sdl_major > 1 and 'WM_ICON_NAME:  not found' in out:
+        props.remove('WM_ICON_NAME')
+    for prop in props:
         m = re.search(r'^%s\([A-Z_0-9]+\) = "(.*)"$' % prop, out, re.M)
         check(m and m.group(1) == xs.TITLE, '%s is not %r: %s' % (prop, xs.TITLE, out.strip()))
     rc, out = s.tool('xwininfo', '-id', str(s.window))
@@ -150,13 +161,13 @@ def window_properties(s):
     height = re.search(r'^\s*Height: (\d+)', out, re.M)
     check(width and height and (int(width.group(1)), int(height.group(1))) == (320, 240),
           'the window is not 320x240: %s' % out.strip())
-    log('window %#x: WM_NAME and WM_ICON_NAME %r, 320x240' % (s.window, xs.TITLE))
+    log('window %#x: %s %r, 320x240 (SDL 1.2 over SDL %d)' % (s.window, ' and '.join(props), xs.TITLE, sdl_major))
 
 
-def start(s, data_dir, timeout=10, **kw):
+def start(s, data_dir, timeout=10, patience=1, **kw):
     s.start_program(**kw)
     s.find_window(timeout)
-    screen = Screen(s, data_dir)
+    screen = Screen(s, data_dir, patience)
     shot, lines = screen.first_frame(timeout)
     s.focus()
     time.sleep(0.1)  # key events in the first moments after mapping can be lost
@@ -255,8 +266,10 @@ def scenario_valgrind(s, data_dir, source_dir):
     supp = os.path.join(source_dir, 'tests', 'valgrind.supp')
     prefix = ['valgrind', '--tool=memcheck', '--leak-check=full', '--show-leak-kinds=definite,indirect',
               '--errors-for-leak-kinds=definite,indirect', '--error-exitcode=99', '--track-origins=yes',
+              # Names the GL driver's frames in leak reports after it has been unloaded.
+              '--keep-debuginfo=yes',
               '--suppressions=' + supp, '--log-file=' + vlog]
-    screen, shot, lines = start(s, data_dir, timeout=120, prefix=prefix)
+    screen, shot, lines = start(s, data_dir, timeout=120, patience=6, prefix=prefix)
     log('under valgrind: first frame %r' % lines)
     screen.press('Up', 0x1)
     screen.press('space', 0x10)  # the turning sprite: the renderer's temporary surfaces
@@ -314,6 +327,13 @@ def scenario_soak(s, data_dir, source_dir, frames_wanted, seed):
         'UBSAN_OPTIONS': 'print_stacktrace=1:halt_on_error=1',
         'LSAN_OPTIONS': 'suppressions=' + os.path.join(source_dir, 'tests', 'lsan.supp'),
     }
+    extra.update(SOFTWARE_PRESENTATION)
+    if xs.linked_sdl_major(s.program) > 1:
+        # LeakSanitizer's fast unwinder stops in SDL 2 and Mesa, which have no frame pointers, so
+        # their own records cannot be told from the program's: over SDL 2 the exit-time leak
+        # check is valgrind's (test_e2e_valgrind), and here memory must stay flat.
+        extra['ASAN_OPTIONS'] = extra['ASAN_OPTIONS'].replace('detect_leaks=1', 'detect_leaks=0')
+        log('soak: SDL 1.2 over SDL 2: no exit-time leak check here, peak memory watched')
     s.start_program(prefix=['/usr/bin/time', '-v', '-o', timelog], extra_env=extra, log_name='soak.log')
     pid = child_pid(s.proc.pid)
     s.inner_pid = pid

@@ -201,7 +201,7 @@ class Font:
 
 LINE_PATTERNS = [
     re.compile(r'^\d+$'),
-    re.compile(r'^Work Time : W\d\d/D\d\d/16$'),
+    re.compile(r'^Work Time : W\d{2,}/D\d{2,}/16$'),
     re.compile(r'^Frame Skip : \d+$'),
     re.compile(r'^Key Input : [0-9a-f]+$'),
 ]

@@ -16,6 +16,7 @@ program_exe=$(readlink -f "$PROGRAM")
 stop_program() {
   local pid=$1 i mask
   for i in $(seq 1 600); do
+    kill -0 "$pid" 2>/dev/null || return 0
     mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
     if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program_exe" ] && (( (16#$mask >> 14) & 1 )); then
       kill -TERM "$pid"

@@ -2,6 +2,8 @@
 # The program with its sound list: it starts and quits cleanly with the shipped list,
 # reports a device that does not open once and runs on, and says nothing when the list
 # is missing. Runs headless; SIGTERM reaches the program as a quit request.
+# The device that does not open is the disk driver with nowhere to write: an unknown driver
+# name would already fail SDL_Init on an SDL 2-based SDL 1.2, before the mixer is tried.
 set -euo pipefail
 : "${PROGRAM:?}" "${DATA_DIR:?}"
 
@@ -10,20 +12,21 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 # Waits until SDL has taken over SIGTERM (it then becomes a quit event), then sends it.
-# Until its exec the background subshell still holds this shell's own handlers, so only
-# the program's process counts.
+# A program that has already ended is left to the exit status check. Until its exec the
+# background subshell still holds this shell's own handlers, so only the program's process counts.
 program_exe=$(readlink -f "$PROGRAM")
 stop_program() {
   local pid=$1 i mask
   for i in $(seq 1 600); do
+    kill -0 "$pid" 2>/dev/null || return 0
     mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
     if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program_exe" ] && (( (16#$mask >> 14) & 1 )); then
-      kill -TERM "$pid"
+      kill -TERM "$pid" 2>/dev/null || true
       return 0
     fi
     sleep 0.05
   done
-  kill -KILL "$pid"
+  kill -KILL "$pid" 2>/dev/null || true
 }
 
 # run_case NAME AUDIO_DRIVER KEEP_LIST EXPECTED_STDOUT
@@ -32,7 +35,8 @@ run_case() {
   mkdir -p "$dir"
   cp -R "$DATA_DIR"/. "$dir"/
   [ "$keep_list" = yes ] || rm -f "$dir/sounddat.lst"
-  (cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=$driver exec "$PROGRAM" >"$dir/stdout.txt" 2>"$dir/stderr.txt") &
+  (cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE="$dir/no-such-dir/out.raw" \
+     exec "$PROGRAM" >"$dir/stdout.txt" 2>"$dir/stderr.txt") &
   local pid=$!
   stop_program "$pid"
   wait "$pid" || status=$?
@@ -49,7 +53,7 @@ run_case() {
 }
 
 run_case shipped-list dummy yes ""
-run_case device-fails nosuch yes "SDL mixer open failed.
+run_case device-fails disk yes "SDL mixer open failed.
 "
 run_case list-missing dummy no ""
 

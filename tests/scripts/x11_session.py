@@ -72,6 +72,13 @@ def _lib(name):
     return ctypes.CDLL(path)
 
 
+# The program draws a 16-bit screen, which reaches the 24-bit X server widened by the SDL at hand:
+# classic SDL 1.2 leaves the low bits zero, sdl12-compat's renderer fills them in. Cutting each
+# channel back to its 5 or 6 bits gives the 16-bit colour the program drew on either.
+_KEEP5 = bytes(v & 0xF8 for v in range(256))
+_KEEP6 = bytes(v & 0xFC for v in range(256))
+
+
 class XConnection:
     CLIENT_MESSAGE = 33
     Z_PIXMAP = 2
@@ -116,7 +123,7 @@ class XConnection:
             self.dpy = None
 
     def screenshot(self, window, width=si.SCREEN_W, height=si.SCREEN_H):
-        """The window's pixels as RGB rows, or None when it cannot be read."""
+        """The window's pixels as RGB rows at 16-bit precision (see _KEEP5), or None when it cannot be read."""
         image = self.x.XGetImage(self.dpy, window, 0, 0, width, height, ~0 & 0xFFFFFFFFFFFFFFFF, self.Z_PIXMAP)
         if not image:
             return None
@@ -131,9 +138,9 @@ class XConnection:
         for y in range(height):
             line = raw[y * img.bytes_per_line:y * img.bytes_per_line + 4 * width]
             out = bytearray(3 * width)
-            out[0::3] = line[2::4]
-            out[1::3] = line[1::4]
-            out[2::3] = line[0::4]
+            out[0::3] = line[2::4].translate(_KEEP5)
+            out[1::3] = line[1::4].translate(_KEEP6)
+            out[2::3] = line[0::4].translate(_KEEP5)
             rows.append(bytes(out))
         return rows
 
@@ -199,6 +206,18 @@ class XConnection:
 
 
 # --- processes -------------------------------------------------------------------------------
+
+def linked_sdl_major(program):
+    """1 when the program loads the classic SDL 1.2, 2 when its SDL 1.2 is built on SDL 2 (or 3).
+
+    sdl12-compat opens SDL 2 only at run time; its own file name tells it from the classic
+    library (libSDL-1.2.so.1.2.x against 1.2.15's libSDL-1.2.so.0.11.x)."""
+    out = subprocess.run(['ldd', program], capture_output=True, text=True).stdout
+    m = re.search(r'^\s*libSDL-1\.2\.so\.0 => (\S+)', out, re.M)
+    if m is None:
+        return 1
+    return 1 if '.so.0.11.' in os.path.realpath(m.group(1)) else 2
+
 
 def require_tools(names):
     missing = [n for n in names if shutil.which(n) is None]
@@ -310,6 +329,16 @@ class Session:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+
+    def program_sdl_major(self):
+        """1 for the classic SDL 1.2, 2 or 3 when the program's SDL 1.2 runs over a newer SDL."""
+        pid = self.inner_pid or self.proc.pid
+        with open('/proc/%d/maps' % pid) as f:
+            maps = f.read()
+        for major in (3, 2):
+            if re.search(r'/libSDL%d[-.]' % major, maps):
+                return major
+        return 1
 
     def tool(self, *args, timeout=10):
         out = subprocess.run(list(args), env=self.env(), capture_output=True, text=True, timeout=timeout)
