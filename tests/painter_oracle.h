@@ -9,6 +9,7 @@
 #include "rotozoom_oracle.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 #include <spritefw/sprite_draw.h>
 #include "sprite/sprite_render.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
