@@ -36,8 +36,22 @@ protected:
     ScopedTempDir dir;
 };
 
+// SDL's own reason for a file that does not open; SDLs word it differently.
+std::string OpenFailure(const char *name)
+{
+    SDL_ClearError();
+    SDL_RWops *file = SDL_RWFromFile(name, "rb");
+    EXPECT_EQ(file, nullptr) << name;
+    if (file != nullptr)
+        SDL_RWclose(file);
+    return SDL_GetError();
+}
+
 TEST_F(ReportTest, MissingPictureIsToldOnceWithFolderAndReason)
 {
+    const std::string noPicture = OpenFailure("missing.png");
+    const std::string noFont = OpenFailure("ascii.bmp");
+    ASSERT_NE(noPicture.find("missing.png"), std::string::npos) << noPicture;
     CaptureStderr();
     SpriteBase *base = SpriteBase_Create(320, 240, 16); // no ascii.bmp here either
     ASSERT_NE(base, nullptr);
@@ -48,9 +62,9 @@ TEST_F(ReportTest, MissingPictureIsToldOnceWithFolderAndReason)
     const std::string err = GetCapturedStderr();
     EXPECT_EQ(Count(err, "\n"), 2) << err;
     EXPECT_EQ(Count(err, "spritefw: cannot load picture \"missing.png\" (working directory " + dir.path() +
-                             "): Couldn't open missing.png\n"), 1) << err;
+                             "): " + noPicture + "\n"), 1) << err;
     EXPECT_EQ(Count(err, "spritefw: cannot load font sheet \"ascii.bmp\" (working directory " + dir.path() +
-                             "): Couldn't open ascii.bmp\n"), 1) << err;
+                             "): " + noFont + "\n"), 1) << err;
 }
 
 TEST_F(ReportTest, EachFailingFileHasItsOwnLineAndResetForgetsThem)

@@ -38,7 +38,9 @@ run_case() {
   stop_program "$pid"
   wait "$pid" || status=$?
   local got want
-  got=$(grep '^spritefw:' "$work/$name.err" || true)
+  # SDL's own reason for a file that does not open is "Couldn't open NAME" on classic SDL 1.2;
+  # SDL 2 and 3 add the system's reason after a colon, which is theirs to word.
+  got=$(grep '^spritefw:' "$work/$name.err" | sed -E "s/(: Couldn't open [^:]+): .+\$/\1/" || true)
   want=${expected//@DIR@/$dir}
   if [ "$status" -ne 0 ]; then
     echo "FAIL $name: exit status $status"; failures=$((failures + 1))
