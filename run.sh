@@ -2,8 +2,8 @@
 # Builds the program (Release) and starts it with data/ as its working directory.
 set -euo pipefail
 cd "$(dirname "$0")"
-. tools/packages.sh
-bash tools/install-deps.sh "${BUILD_PACKAGES[@]}"
+. tools/pkg/packages.sh
+bash tools/pkg/install-deps.sh "${BUILD_PACKAGES[@]}"
 
 # SDL 1.2 with no display quietly falls back to a text-mode driver; refuse instead.
 if [ -z "${DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then

@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # Cross-builds the program and its tests for Debian armel (ARMv5TE, soft-float: the
 # handheld's nearest target) and runs the unit tests and the cross checks under qemu.
-# The sysroot of armel packages is made on first use (tools/make-sysroot-armel).
+# The sysroot of armel packages is made on first use (tools/pkg/make-sysroot-armel).
 set -euo pipefail
 cd "$(dirname "$0")"
-. tools/packages.sh
-bash tools/install-deps.sh "${BUILD_PACKAGES[@]}" "${ARMEL_HOST_PACKAGES[@]}"
+. tools/pkg/packages.sh
+bash tools/pkg/install-deps.sh "${BUILD_PACKAGES[@]}" "${ARMEL_HOST_PACKAGES[@]}"
 
 sysroot=build-armel-sysroot
 # The sysroot is remade when the script that makes it, the cross compiler or the host's
 # release changes.
 stamp=$sysroot/.made-by
-want=$({ cat tools/make-sysroot-armel; arm-linux-gnueabi-g++ -dumpfullversion; cat /etc/debian_version; } |
+want=$({ cat tools/pkg/make-sysroot-armel; arm-linux-gnueabi-g++ -dumpfullversion; cat /etc/debian_version; } |
        sha256sum | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
-  bash tools/make-sysroot-armel "$sysroot"
+  bash tools/pkg/make-sysroot-armel "$sysroot"
   echo "$want" > "$stamp"
 fi
 
@@ -33,7 +33,7 @@ ctest --test-dir build-armel --output-on-failure -j "$jobs" -L 'unit|cross'
 # GNUInstallDirs leaves the multiarch folder to native builds; a cross build names it.
 toolchain=()
 [ -f build-deb-armel/CMakeCache.txt ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armel.cmake)
-deb=$(bash tools/make-deb build-deb-armel "${toolchain[@]}" -DARMEL_SYSROOT="$PWD/$sysroot" \
+deb=$(bash tools/pkg/make-deb build-deb-armel "${toolchain[@]}" -DARMEL_SYSROOT="$PWD/$sysroot" \
         -DCMAKE_INSTALL_LIBDIR=lib/arm-linux-gnueabi)
 arch=$(dpkg-deb -f "$deb" Architecture)
 unpacked=$(mktemp -d)

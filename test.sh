@@ -5,8 +5,8 @@
 # build under qemu, and last both commands on a fresh minimal Debian 13.
 set -euo pipefail
 cd "$(dirname "$0")"
-. tools/packages.sh
-bash tools/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+. tools/pkg/packages.sh
+bash tools/pkg/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -25,8 +25,8 @@ case "$(readlink -f "$sdl")" in
   *) backend=$([ "${SPRITEFW_TEST_SDL3:-0}" = 1 ] && echo sdl3 || true) ;;
 esac
 if [ "${SPRITEFW_TEST_BACKEND:-1}" = 1 ] && [ -n "$backend" ]; then
-  [ "$backend" = sdl12-compat ] || bash tools/install-deps.sh "${SDL3_PACKAGES[@]}"
-  backend_env=$(bash tools/sdl-backend build/sdl-backends "$backend")
+  [ "$backend" = sdl12-compat ] || bash tools/pkg/install-deps.sh "${SDL3_PACKAGES[@]}"
+  backend_env=$(bash tools/pkg/sdl-backend build/sdl-backends "$backend")
   echo "Running the tests again on $backend: $backend_env"
   # shellcheck disable=SC2086
   env $backend_env ctest --test-dir build --output-on-failure -j "$jobs"
@@ -34,7 +34,7 @@ fi
 
 # The Debian package libspritefw-dev, installed with apt into a throwaway root (an overlay of
 # this machine's root in a private mount namespace) and built against there.
-deb=$(bash tools/make-deb build-deb)
+deb=$(bash tools/pkg/make-deb build-deb)
 bash tests/install/deb_in_throwaway_root.sh "$deb" || [ $? -eq 77 ]
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPRITEFW_SANITIZE=ON -DSPRITEFW_BENCH=OFF
@@ -50,12 +50,12 @@ if [ "${SPRITEFW_TEST_ARMEL:-1}" = 1 ]; then
 fi
 
 # Both commands once more on a throwaway minimal Debian 13, as a new user would run them there
-# (tools/test-on-debian; about 10 minutes, needs root), its armel leg only with
+# (tools/pkg/test-on-debian; about 10 minutes, needs root), its armel leg only with
 # SPRITEFW_TRIXIE_ARMEL=1 (the armel build is tested above). SPRITEFW_TEST_TRIXIE=0 leaves
 # it out; it is left out on Debian 13 itself and inside such a run.
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 if [ "${SPRITEFW_TEST_TRIXIE:-1}" = 1 ] && [ "$codename" != trixie ]; then
   as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  "${as_root[@]}" bash tools/test-on-debian trixie SPRITEFW_TEST_ARMEL="${SPRITEFW_TRIXIE_ARMEL:-0}"
+  "${as_root[@]}" bash tools/pkg/test-on-debian trixie SPRITEFW_TEST_ARMEL="${SPRITEFW_TRIXIE_ARMEL:-0}"
 fi

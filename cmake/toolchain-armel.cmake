@@ -1,5 +1,5 @@
 # Cross build for the handheld's nearest Debian port: armel (ARMv5TE, soft-float).
-# Libraries come from a sysroot of Debian armel packages (tools/make-sysroot-armel);
+# Libraries come from a sysroot of Debian armel packages (tools/pkg/make-sysroot-armel);
 # target binaries, the unit tests included, run under qemu's user-mode emulator.
 #   cmake -S . -B build-armel -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armel.cmake
 #         [-DARMEL_SYSROOT=<dir>]      (default: build-armel-sysroot/ in the source tree)
@@ -14,7 +14,7 @@ set(ARMEL_SYSROOT "${ARMEL_SYSROOT}" CACHE PATH "Sysroot of Debian armel package
 # try_compile projects read the toolchain file again and need the same sysroot.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ARMEL_SYSROOT)
 if(NOT EXISTS "${ARMEL_SYSROOT}/usr/include/SDL/SDL.h")
-  message(FATAL_ERROR "No armel sysroot at ${ARMEL_SYSROOT}; make it with tools/make-sysroot-armel")
+  message(FATAL_ERROR "No armel sysroot at ${ARMEL_SYSROOT}; make it with tools/pkg/make-sysroot-armel")
 endif()
 
 set(CMAKE_C_COMPILER ${ARMEL_TRIPLET}-gcc)

@@ -27,7 +27,7 @@ constexpr int SCREEN_H = 240;
 constexpr int MAX_X = 191;
 constexpr int MAX_Y = 111;
 
-// RGB565 values of the committed check.png (see tools/gen-check-png.py).
+// RGB565 values of the committed check.png (see tools/gen/gen-check-png.py).
 constexpr Uint16 CHECK_RED = 0xe904;    // top-left corner square
 constexpr Uint16 CHECK_GREEN = 0x2644;  // top-right
 constexpr Uint16 CHECK_BLUE = 0x221d;   // bottom-left

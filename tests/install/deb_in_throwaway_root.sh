@@ -13,7 +13,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: the throwaway root needs root (mount namespace and overlay)"
   exit 77
 fi
-# Inside a chroot (such as tools/test-on-debian's) a mount namespace cannot be made private.
+# Inside a chroot (such as tools/pkg/test-on-debian's) a mount namespace cannot be made private.
 if ! unshare --mount --fork true 2>/dev/null; then
   echo "deb_in_throwaway_root: cannot make a private mount namespace here (inside a chroot?); skipped" >&2
   exit 77

@@ -991,7 +991,7 @@ def print_cells(cells):
 
 
 def main(argv):
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
     if len(argv) == 2 and argv[0] == "--check":
         return check(argv[1])
     if len(argv) == 2 and argv[0] == "--show":

@@ -3,14 +3,14 @@
 # UndefinedBehaviorSanitizer) and runs each for a bounded time. Not part of the CMake
 # build or of ctest.
 #
-# Usage: tools/fuzz-sound.sh [seconds per target, default 60] [list|init|all, default all]
+# Usage: tools/measure/fuzz-sound.sh [seconds per target, default 60] [list|init|all, default all]
 # Corpora and any crash inputs are kept in build-fuzz/.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 which=${2:-all}
 
-command -v clang++ >/dev/null 2>&1 || bash tools/install-deps.sh clang
+command -v clang++ >/dev/null 2>&1 || bash tools/pkg/install-deps.sh clang
 
 # Absolute, since the init target changes its working directory before reading them.
 out="$PWD/build-fuzz"

@@ -4,9 +4,9 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-d
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libsdl-gfx1.2-dev doxygen
                xvfb xdotool x11-utils imagemagick valgrind time python3 libxdamage1 libxtst6
                libsdl2-2.0-0)
-# What cpack's Debian generator needs besides the build packages (tools/make-deb).
+# What cpack's Debian generator needs besides the build packages (tools/pkg/make-deb).
 DEB_PACKAGES=(file)
-# Run-time libraries of the SDL 3 leg (SPRITEFW_TEST_SDL3=1, tools/sdl-backend).
+# Run-time libraries of the SDL 3 leg (SPRITEFW_TEST_SDL3=1, tools/pkg/sdl-backend).
 SDL3_PACKAGES=(libsdl3-0)
-# Host tools for the armel cross build (tools/make-sysroot-armel, test-armel.sh).
+# Host tools for the armel cross build (tools/pkg/make-sysroot-armel, test-armel.sh).
 ARMEL_HOST_PACKAGES=(g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user-static file)

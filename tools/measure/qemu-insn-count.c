@@ -3,7 +3,7 @@
  * instruction count to one counter inline, so the count costs little speed.
  * It declares the few entry points of qemu's plugin interface (version 1) that it
  * uses, since Debian ships no header for them. Build:
- *   gcc -shared -fPIC -O2 -o libqemu-insn-count.so tools/qemu-insn-count.c
+ *   gcc -shared -fPIC -O2 -o libqemu-insn-count.so tools/measure/qemu-insn-count.c
  * Run: qemu-arm -plugin ./libqemu-insn-count.so PROGRAM... (not qemu-arm-static,
  * which cannot load plugins). */
 #include <inttypes.h>

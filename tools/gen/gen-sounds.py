@@ -6,7 +6,7 @@ Effects come in each format the mixer decodes (RIFF WAVE, AIFF, 8SVX, Ogg Vorbis
 ProTracker MOD, FastTracker XM and Scream Tracker S3M modules, written byte by byte.
 Only the standard library is used, plus oggenc (vorbis-tools) for the Ogg files.
 
-Usage: tools/gen-sounds.py [output directory]   (default: data/ of the repository)
+Usage: tools/gen/gen-sounds.py [output directory]   (default: data/ of the repository)
 """
 
 import math
@@ -135,7 +135,7 @@ def write_voc(path, samples, rate):
 def write_ogg(path, samples, rate, quality):
     if shutil.which("oggenc") is None:
         here = os.path.dirname(os.path.abspath(__file__))
-        subprocess.run(["bash", os.path.join(here, "install-deps.sh"), "vorbis-tools"], check=True)
+        subprocess.run(["bash", os.path.join(here, "..", "pkg", "install-deps.sh"), "vorbis-tools"], check=True)
     with tempfile.TemporaryDirectory() as tmp:
         source = os.path.join(tmp, "source.wav")
         write_wav(source, samples, rate)
@@ -333,7 +333,7 @@ S004 hit.voc
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "data")
+    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
     os.makedirs(out_dir, exist_ok=True)
 
     def at(name):

@@ -93,7 +93,7 @@ def main():
     if len(sys.argv) > 1:
         out = sys.argv[1]
     else:
-        out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "check.png")
+        out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "check.png")
     os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
     with open(out, "wb") as f:
         f.write(png_bytes())
