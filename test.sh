@@ -17,12 +17,13 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 # The whole suite once more on a second SDL 1.2, unpacked into build/ and loaded through the
 # environment (the system's library stays): sdl12-compat where the system has the classic
-# library; where the system's already is sdl12-compat (Debian 13), the same over SDL 3 with
-# SPRITEFW_TEST_SDL3=1. SPRITEFW_TEST_BACKEND=0 leaves it out.
+# library; where the system's already is sdl12-compat, the same over SDL 3 (by default on
+# Debian 13; SPRITEFW_TEST_SDL3=0 or 1 decides). SPRITEFW_TEST_BACKEND=0 leaves it out.
 sdl=$(ldd build/spritetest | awk '$1 == "libSDL-1.2.so.0" {print $3}')
+sdl3_default=$( (. /etc/os-release && [ "${VERSION_CODENAME:-}" = trixie ]) && echo 1 || echo 0)
 case "$(readlink -f "$sdl")" in
   *.so.0.11.*) backend=sdl12-compat ;;
-  *) backend=$([ "${SPRITEFW_TEST_SDL3:-0}" = 1 ] && echo sdl3 || true) ;;
+  *) backend=$([ "${SPRITEFW_TEST_SDL3:-$sdl3_default}" = 1 ] && echo sdl3 || true) ;;
 esac
 if [ "${SPRITEFW_TEST_BACKEND:-1}" = 1 ] && [ -n "$backend" ]; then
   [ "$backend" = sdl12-compat ] || bash tools/pkg/install-deps.sh "${SDL3_PACKAGES[@]}"

@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace {
 
@@ -18,6 +20,13 @@ constexpr int AUDIO_OUTPUTS = 2;
 constexpr int AUDIO_BUFFER_FRAMES = 1024;
 constexpr int MIN_ENTRY_LENGTH = 6;
 constexpr int NAME_START = 5;
+
+// WAV music decoded ahead (see WavMusicNeedsDecoding): the converted file the mixer plays
+// from, freed with the music.
+Uint8 *decodedMusic = nullptr;
+int sdl3Loaded = -1; // -1 until first asked
+
+constexpr int WAV_HEADER_SIZE = 44;
 
 bool IsLineEnd(char c)
 {
@@ -32,6 +41,81 @@ void ReleaseMusic()
         Mix_FreeMusic(bank.music);
         bank.music = nullptr;
     }
+    std::free(decodedMusic);
+    decodedMusic = nullptr;
+}
+
+// SDL 1.2 over SDL 2 over SDL 3 (sdl12-compat, sdl2-compat): there the mixer's streaming WAV
+// music writes past its conversion buffer whenever the file's format is not the device's.
+// Asked once, after the device opened, when the libraries are loaded.
+bool WavMusicNeedsDecoding()
+{
+    if (sdl3Loaded < 0) {
+        void *sdl3 = dlopen("libSDL3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        sdl3Loaded = sdl3 != nullptr ? 1 : 0;
+        if (sdl3 != nullptr)
+            dlclose(sdl3);
+    }
+    return sdl3Loaded == 1;
+}
+
+void PutLittleEndian(Uint8 *at, Uint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        at[i] = static_cast<Uint8>(value >> (8 * i));
+}
+
+// The file decoded and converted the way effects are (the mixer's chunk loader, clean on
+// every stack), wrapped as a WAV already in the device's format, so that the music stream
+// has nothing left to convert. Null, with the one-line report, when that cannot be made.
+Mix_Music *LoadDecodedWavMusic(const char *name)
+{
+    int rate;
+    Uint16 format;
+    int outputs;
+    Mix_QuerySpec(&rate, &format, &outputs);
+    // A WAV holds 8-bit samples unsigned and 16-bit ones signed little-endian, nothing else.
+    if (format != AUDIO_U8 && format != AUDIO_S16LSB) {
+        Report_LoadFailure("music", name, "the device's sample format cannot be written as WAV");
+        return nullptr;
+    }
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(SDL_RWFromFile(name, "rb"), 1);
+    if (chunk == nullptr) {
+        Report_LoadFailure("music", name, Mix_GetError());
+        return nullptr;
+    }
+    const Uint32 bits = format == AUDIO_U8 ? 8 : 16;
+    const Uint32 frameBytes = bits / 8 * static_cast<Uint32>(outputs);
+    decodedMusic = static_cast<Uint8 *>(std::malloc(WAV_HEADER_SIZE + chunk->alen));
+    if (decodedMusic == nullptr) {
+        Mix_FreeChunk(chunk);
+        Report_LoadFailure("music", name, "out of memory");
+        return nullptr;
+    }
+    Uint8 *h = decodedMusic;
+    std::memcpy(h, "RIFF", 4);
+    PutLittleEndian(h + 4, WAV_HEADER_SIZE - 8 + chunk->alen, 4);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    PutLittleEndian(h + 16, 16, 4);                                  // fmt chunk size
+    PutLittleEndian(h + 20, 1, 2);                                   // PCM
+    PutLittleEndian(h + 22, static_cast<Uint32>(outputs), 2);
+    PutLittleEndian(h + 24, static_cast<Uint32>(rate), 4);
+    PutLittleEndian(h + 28, static_cast<Uint32>(rate) * frameBytes, 4); // bytes a second
+    PutLittleEndian(h + 32, frameBytes, 2);
+    PutLittleEndian(h + 34, bits, 2);
+    std::memcpy(h + 36, "data", 4);
+    PutLittleEndian(h + 40, chunk->alen, 4);
+    std::memcpy(h + WAV_HEADER_SIZE, chunk->abuf, chunk->alen);
+    const int size = WAV_HEADER_SIZE + static_cast<int>(chunk->alen);
+    Mix_FreeChunk(chunk);
+    // The mixer closes the memory stream with the music; the bytes stay until ReleaseMusic.
+    Mix_Music *music = Mix_LoadMUSType_RW(SDL_RWFromConstMem(decodedMusic, size), MUS_WAV, 1);
+    if (music == nullptr) {
+        Report_LoadFailure("music", name, Mix_GetError());
+        std::free(decodedMusic);
+        decodedMusic = nullptr;
+    }
+    return music;
 }
 
 void HaltEffects()
@@ -48,6 +132,13 @@ void PlayMusic(int slot, int loops)
     bank.music = Mix_LoadMUS(bank.musicNames[slot]);
     if (bank.music == nullptr)
         return;
+    // WAV and AIFF music (both the mixer's WAV stream) is played from a decoded copy there.
+    if (Mix_GetMusicType(bank.music) == MUS_WAV && WavMusicNeedsDecoding()) {
+        Mix_FreeMusic(bank.music);
+        bank.music = LoadDecodedWavMusic(bank.musicNames[slot]);
+        if (bank.music == nullptr)
+            return;
+    }
     Mix_PlayMusic(bank.music, loops);
 }
 
