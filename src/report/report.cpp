@@ -46,3 +46,15 @@ void Report_Reset()
 {
     reportedCount = 0;
 }
+
+const char *Report_UnusableSurface(const SDL_Surface *surface)
+{
+    const SDL_PixelFormat *format = surface->format;
+    if (format == nullptr || format->BytesPerPixel < 1 || format->BytesPerPixel > 4)
+        return "unsupported pixel size";
+    if (format->BitsPerPixel <= 8 && format->palette == nullptr)
+        return "paletted picture without a palette";
+    if (surface->w > 0 && surface->h > 0 && surface->pixels == nullptr)
+        return "picture without pixels";
+    return nullptr;
+}

@@ -61,6 +61,12 @@ void Text_Init(SpriteBase *base, int width, int height, int depth)
         s.ready = 0;
         return;
     }
+    if (const char *reason = Report_UnusableSurface(sheet)) {
+        Report_LoadFailure("font sheet", fontPath, reason);
+        SDL_FreeSurface(sheet);
+        s.ready = 0;
+        return;
+    }
     const SDL_PixelFormat *format = base->screen->format;
     s.font = SDL_ConvertSurface(sheet, base->screen->format, 0);
     if (s.font == nullptr)
