@@ -2,13 +2,15 @@
 # The library fault the sound module works around, shown without the framework: over SDL 3
 # (sdl12-compat over sdl2-compat), WAV music whose channels differ from the device's (mono)
 # reads and writes past the mixer's conversion buffer; stereo WAV at the device's rate is
-# clean. Run under valgrind so that the fault shows whether or not it crashes. Skipped (77)
-# unless the system's SDL 1.2 is sdl12-compat and an sdl2-compat library is at hand.
-#   wav_music_fault.sh PROBE DATA_DIR
+# clean. Run under valgrind so that the fault shows whether or not it crashes; then the sound
+# module's music tests, WAV and AIFF music among them, under valgrind on the same stack must
+# be clean. Skipped (77) unless the system's SDL 1.2 is sdl12-compat and an sdl2-compat
+# library is at hand.
+#   wav_music_fault.sh PROBE DATA_DIR SOUND_TESTS
 # Fails when mono WAV music plays cleanly: the fault is gone and the module's decoding of WAV
 # music on that stack can be reconsidered.
 set -euo pipefail
-probe=$1 data=$2
+probe=$1 data=$2 sound_tests=$3
 command -v valgrind >/dev/null || { echo "valgrind missing"; exit 77; }
 sdl=$(ldd "$probe" | awk '$1 == "libSDL-1.2.so.0" {print $3}')
 case "$(readlink -f "$sdl")" in
@@ -62,3 +64,15 @@ if [ "$mono" = 0 ]; then
   exit 1
 fi
 echo "the library fault is there: mono WAV music is read and written out of bounds"
+
+# The framework's answer: its music, mono WAV played once and repeating included, is clean.
+status=0
+SDL_DYNAMIC_API=$compat valgrind --error-exitcode=99 --log-file="$work/module.log" "$sound_tests" \
+  --gtest_filter='SoundTest.PlayMusicRepeatsAndPlayMusicOncePlaysOnce:SoundTest.EachMusicKindLoadsAndPlays' \
+  >"$work/module.out" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  cat "$work/module.out" "$work/module.log"
+  echo "FAIL: the sound module's music tests over SDL 3 under valgrind: status $status"
+  exit 1
+fi
+echo "the sound module's music tests over SDL 3 pass under valgrind with no error"
