@@ -45,12 +45,12 @@ BenchScene *BenchScene_Create(int shown, int rotate)
     if (bench == nullptr)
         return nullptr;
     bench->step = 0;
-    bench->base = SpriteBase_Create(BENCH_SCREEN_W, BENCH_SCREEN_H, 16);
+    bench->base = SpriteBase_Create(SCENE_SCREEN_W, SCENE_SCREEN_H, SCENE_SCREEN_BPP);
     if (bench->base == nullptr) {
         std::free(bench);
         return nullptr;
     }
-    std::srand(1);
+    std::srand(SCENE_SEED);
     bench->scene = Scene_Create(bench->base);
     Scene_Update(bench->scene, 0);
 

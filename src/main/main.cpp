@@ -14,11 +14,6 @@ namespace {
 
 const char *caption = "Sprite base - test";
 
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 240;
-constexpr int SCREEN_BPP = 16;
-constexpr unsigned RANDOM_SEED = 1;
-
 int Update(void *scene, int stepCount) { return Scene_Update(static_cast<SpriteTestScene *>(scene), stepCount); }
 void PrintDebugLines(void *, const FrameLoop *loop) { FrameLoop_PrintDebugLines(loop, Input_GetButtons(0)); }
 
@@ -26,7 +21,7 @@ void PrintDebugLines(void *, const FrameLoop *loop) { FrameLoop_PrintDebugLines(
 
 int main(int, char **)
 {
-    SpriteBase *base = SpriteBase_Start(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP);
+    SpriteBase *base = SpriteBase_Start(SCENE_SCREEN_W, SCENE_SCREEN_H, SCENE_SCREEN_BPP);
     if (base == nullptr) {
         // No SDL or no display: one message, nothing left running.
         std::puts("SDL initialize error.");
@@ -34,7 +29,7 @@ int main(int, char **)
     }
     SpriteBase_SetCaption(base, caption);
 
-    std::srand(RANDOM_SEED);
+    std::srand(SCENE_SEED);
     SpriteTestScene *scene = Scene_Create(base);
     FrameLoop_Run(base, Update, PrintDebugLines, scene);
 
