@@ -1,3 +1,5 @@
+// The benchmarks' shared set-up: a headless 320 x 240 display working in data/, and the
+// test scene loaded as the program loads it, stepped and rendered one frame at a time.
 #include "bench_scene.h"
 
 #include <spritefw/sprite_base.h>

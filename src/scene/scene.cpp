@@ -1,3 +1,5 @@
+// The test program's scene: a loading step lays out 64 movers from rand(); every later
+// step bounces them, shows or hides one per Up or Down press and turns sprite 0 on Space.
 #include "scene/scene.h"
 
 #include <spritefw/input.h>
