@@ -268,15 +268,16 @@ TEST_F(GameBaseTest, ShowGivesTheWholePictureOpaqueAndVisible)
     sprite->y = 30;
     Sprite_Show(sprite, base, 3);
     EXPECT_EQ(sprite->image, SpriteBase_GetImage(base, 3));
-    EXPECT_EQ(sprite->imageId, 3);
-    EXPECT_EQ(sprite->w, 6);
-    EXPECT_EQ(sprite->h, 5);
-    EXPECT_EQ(sprite->srcX, 0);
-    EXPECT_EQ(sprite->srcY, 0);
-    EXPECT_EQ(sprite->alpha, 255);
-    EXPECT_EQ(sprite->visible, 1);
-    EXPECT_EQ(sprite->x, 40);
-    EXPECT_EQ(sprite->y, 30);
+    // Picture, size and visibility from the call; the position stays the game's.
+    const struct {
+        const char *field;
+        long got;
+        long want;
+    } fields[] = {{"imageId", sprite->imageId, 3}, {"w", sprite->w, 6},         {"h", sprite->h, 5},
+                  {"srcX", sprite->srcX, 0},       {"srcY", sprite->srcY, 0},   {"alpha", sprite->alpha, 255},
+                  {"visible", sprite->visible, 1}, {"x", sprite->x, 40},        {"y", sprite->y, 30}};
+    for (const auto &f : fields)
+        EXPECT_EQ(f.got, f.want) << f.field;
 
     SpriteBase_DrawSprites(base);
     EXPECT_EQ(Test_GetPixel16(base->screen, 40, 30), BLUE);
