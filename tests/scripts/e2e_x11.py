@@ -321,9 +321,8 @@ def scenario_scale(s, data_dir, value):
     log('SPRITEFW_SCALE=%s over SDL %d: a %dx%d window%s, the first frame exact, lines %r%s'
         % (value, sdl_major, width, height, ', every %d x %d block one colour' % (scale, scale) if scale > 1 else '',
            lines, ', said %r' % messages[0] if messages else ''))
-    s.focus()
-    time.sleep(0.1)  # key events in the first moments after mapping can be lost
-    quit_and_check(s, 'Escape', lambda: s.xdotool_key('key', 'Escape'), QUIT_WITHIN)
+    # Quitting is the full scenario's to time; here the window's close just ends the run.
+    quit_and_check(s, 'WM_DELETE_WINDOW', lambda: s.conn.request_close(s.window), 5)
 
 
 def scenario_valgrind(s, data_dir, source_dir):
