@@ -10,10 +10,28 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <link.h>
 #include <string>
+
+namespace {
+bool refuseVideoMode = false;
+} // namespace
+
+// Stands in for SDL's own function (which it calls) so that a test can make it refuse.
+extern "C" SDL_Surface *SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
+{
+    using SetVideoModeFn = SDL_Surface *(*)(int, int, int, Uint32);
+    static const SetVideoModeFn real = reinterpret_cast<SetVideoModeFn>(dlsym(RTLD_NEXT, "SDL_SetVideoMode"));
+    if (refuseVideoMode) {
+        SDL_SetError("refused by the test");
+        return nullptr;
+    }
+    return real(width, height, bpp, flags);
+}
 
 namespace {
 
@@ -213,7 +231,17 @@ TEST(GameStart, ASizeOrDepthSdlRefusesGivesNullAndStartsNothing)
         }
         EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
     }
-    EXPECT_GT(refused, 0) << "no case was refused: the check above never ran";
+    std::printf("%d of the cases refused by this SDL 1.2\n", refused);
+}
+
+TEST(GameStart, AScreenThatDoesNotOpenGivesNullAndStopsWhatStarted)
+{
+    // Every SDL 1.2 refuses something else; here SDL_SetVideoMode itself says no.
+    refuseVideoMode = true;
+    SpriteBase *base = SpriteBase_Start(320, 240, 16);
+    refuseVideoMode = false;
+    EXPECT_EQ(base, nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
 }
 
 // Puts the data folder's font into the working directory, so that queued lines draw.
