@@ -3,6 +3,7 @@
 // the overlay must be clear after each flush.
 #include <spritefw/sprite_base.h>
 #include <spritefw/text.h>
+#include "text/text_internal.h"
 #include "text/text_state.h"
 
 #include <SDL.h>

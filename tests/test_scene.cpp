@@ -3,11 +3,12 @@
 #include <spritefw/frame_loop.h>
 #include <spritefw/input.h>
 #include <spritefw/sprite_base.h>
-#include <spritefw/sprite_draw.h>
+#include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
 #include "input/input_state.h"
 #include "scene/scene.h"
 #include "test_support.h"
+#include "text/text_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@
 
 namespace {
 
-constexpr int SCREEN_W = 320;
-constexpr int SCREEN_H = 240;
+constexpr int SCREEN_W = SCENE_SCREEN_W;
+constexpr int SCREEN_H = SCENE_SCREEN_H;
 constexpr int MAX_X = 191;
 constexpr int MAX_Y = 111;
 
@@ -101,7 +102,7 @@ protected:
     // The loading update after the program's seeding.
     void Load()
     {
-        std::srand(1);
+        std::srand(SCENE_SEED);
         ASSERT_EQ(Update(), 0);
     }
 
@@ -224,7 +225,7 @@ TEST_F(SceneTest, SeedOneGivesTheKnownLayout)
 
 TEST_F(SceneTest, LayoutTakesFiveDrawsPerMoverInOrder)
 {
-    std::srand(1);
+    std::srand(SCENE_SEED);
     std::vector<int> draws(321);
     for (int &draw : draws)
         draw = std::rand();
@@ -717,7 +718,7 @@ TEST_F(SceneTest, EveryRenderedFrameShowsExactlyTheShownSprites)
     const FrameLoopOps ops = {&run, RunTicks, RunDelay, RunPoll, RunUpdate, RunQuitRequested, RunButtons, RunPrint, RunRender};
     FrameLoop loop;
     FrameLoop_Init(&loop, run.ticks);
-    std::srand(1);
+    std::srand(SCENE_SEED);
 
     const int frames = 150;
     int presses = 0;

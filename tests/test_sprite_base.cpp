@@ -4,6 +4,7 @@
 #include "text/text_state.h"
 
 #include "test_support.h"
+#include "sprite/sprite_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -259,7 +260,7 @@ TEST(SpriteBaseSprite, NewSpriteHasItsDefaultsAndZeroElsewhere)
         EXPECT_EQ(s->h, 0);
         EXPECT_EQ(s->srcX, 0);
         EXPECT_EQ(s->srcY, 0);
-        EXPECT_EQ(s->alpha, 0);
+        EXPECT_EQ(s->alpha, 255);
         Sprite_Destroy(s);
     }
 }

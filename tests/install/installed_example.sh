@@ -16,8 +16,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cmake --install "$build_dir" --prefix "$work/staged" >/dev/null
 mv "$work/staged" "$work/prefix"
 prefix=$work/prefix
-lib=$(find "$prefix" -name libspritefw.so.1 -printf '%h\n')
-[ -n "$lib" ] || { echo "FAIL: no libspritefw.so.1 installed"; exit 1; }
+lib=$(find "$prefix" -name libspritefw.so.2 -printf '%h\n')
+[ -n "$lib" ] || { echo "FAIL: no libspritefw.so.2 installed"; exit 1; }
 # The test-only records stay out of the installed headers.
 for file in include/spritefw/spritefw.h include/spritefw/sprite_base.h include/spritefw/frame_loop.h; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
@@ -25,9 +25,14 @@ done
 if grep -rlE 'Text_State|Input_State|Sound_State' "$prefix/include"; then
   fail "test-only hooks in the installed headers"
 fi
+# Nor does the framework's plumbing: a game sees only what it calls.
+if grep -rnwE 'Text_(Init|Quit|Flush|FormatInt|FormatHex)|ImageBank_[A-Za-z]+|Sprite_(Create|Destroy)|SinTable|CosTable|FrameLoop_(WaitTime|NextSkip|Elapsed)|Input_On[A-Za-z]+' \
+     "$prefix/include"; then
+  fail "plumbing declared in the installed headers"
+fi
 [ -f "$lib/libspritefw.a" ] || fail "no static library"
-soname=$(readelf -d "$lib/libspritefw.so.1" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-[ "$soname" = libspritefw.so.1 ] || fail "SONAME is '$soname'"
+soname=$(readelf -d "$lib/libspritefw.so.2" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = libspritefw.so.2 ] || fail "SONAME is '$soname'"
 
 # One build: CMake package, shared library; one with the static library; one with pkg-config.
 cmake -S "$source_dir/examples" -B "$work/cmake-shared" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
@@ -38,7 +43,7 @@ cmake --build "$work/cmake-static" >/dev/null
 g++ -std=c++17 -Wall -Wextra -o "$work/pad_game-pc" "$source_dir/examples/pad_game.cpp" \
   $(PKG_CONFIG_PATH="$lib/pkgconfig" pkg-config --cflags --libs spritefw)
 
-uses_lib() { LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" ldd "$1" | grep -c "$lib/libspritefw.so.1" || true; }
+uses_lib() { LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" ldd "$1" | grep -c "$lib/libspritefw.so.2" || true; }
 [ "$(uses_lib "$work/cmake-shared/pad_game")" = 1 ] || fail "the CMake build does not use the installed shared library"
 [ "$(uses_lib "$work/cmake-static/pad_game")" = 0 ] || fail "the static build needs the shared library"
 [ "$(uses_lib "$work/pad_game-pc")" = 1 ] || fail "the pkg-config build does not use the installed shared library"
@@ -75,6 +80,34 @@ done
 run no-press "$work/cmake-shared/pad_game" 20:right 50:-right 150:quit
 check_run no-press 151 0
 python3 "$here/check_disk_audio.py" "$work/no-press.raw" silent || fail "no-press: audio"
+
+# The minimal game, on the short path: its third frame saved through SPRITEFW_SAVE_FRAME
+# shows the picture at the top left; SIGTERM ends it as a window's close does.
+mkdir -p "$work/run-minimal"
+cp -R "$data_dir"/. "$work/run-minimal"/
+(cd "$work/run-minimal" && LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" SDL_VIDEODRIVER=dummy \
+   SDL_AUDIODRIVER=dummy SPRITEFW_SAVE_FRAME=3:frame3.bmp exec "$work/cmake-shared/minimal") &
+minimal=$!
+for _ in $(seq 1 100); do [ -s "$work/run-minimal/frame3.bmp" ] && break; sleep 0.05; done
+kill -TERM "$minimal" 2>/dev/null
+wait "$minimal" || fail "minimal: exit status $?"
+python3 - "$work/run-minimal/frame3.bmp" <<'PY' || fail "minimal: frame 3"
+import struct, sys
+bmp = open(sys.argv[1], 'rb').read()
+offset, = struct.unpack_from('<I', bmp, 10)
+w, h, _, bits = struct.unpack_from('<iiHH', bmp, 18)
+assert (w, abs(h)) == (320, 240) and bits in (16, 24, 32), (w, h, bits)
+size = bits // 8
+row = (w * size + 3) & ~3
+def pixel(x, y):
+    y = h - 1 - y if h > 0 else y
+    at = offset + y * row + x * size
+    return bmp[at:at + size] != bytes(size)
+lit = sum(pixel(x, y) != 0 for y in range(128) for x in range(128))
+dark = sum(pixel(x, y) != 0 for y in range(130, 240) for x in range(130, 320))
+assert lit == 128 * 128 and dark == 0, (lit, dark)
+print("minimal: frame 3 shows the picture at 0,0 and nothing elsewhere")
+PY
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "ok: the installed framework builds and runs the example three ways"

@@ -12,11 +12,12 @@
 #include <spritefw/frame_loop.h>
 #include <spritefw/input.h>
 #include <spritefw/sprite_base.h>
-#include <spritefw/sprite_draw.h>
+#include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
 #include "input/input_state.h"
 #include "scene/scene.h"
 #include "text/text_state.h"
+#include "text/text_internal.h"
 
 #include <SDL.h>
 #include <cinttypes>
@@ -27,10 +28,6 @@
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 240;
-constexpr int SCREEN_BPP = 16;
-constexpr unsigned RANDOM_SEED = 1;
 constexpr int MAX_SHOWN = 63;
 constexpr std::uint64_t FNV_OFFSET = 14695981039346656037ull;
 constexpr std::uint64_t FNV_PRIME = 1099511628211ull;
@@ -78,7 +75,7 @@ void RenderFrame(Driver *d)
         d->sum = HashScreen(d->sum, d->base->screen);
     if (--d->framesLeft == 0 && d->options.savePath != nullptr)
         d->saved = SDL_SaveBMP(d->base->screen, d->options.savePath) == 0;
-    SDL_UpdateRect(d->base->screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    SDL_UpdateRect(d->base->screen, 0, 0, SCENE_SCREEN_W, SCENE_SCREEN_H);
     SDL_FillRect(d->base->screen, nullptr, 0);
 }
 
@@ -184,13 +181,13 @@ int main(int argc, char **argv)
         return 1;
     }
     Input_Init();
-    d.base = SpriteBase_Create(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP);
+    d.base = SpriteBase_Create(SCENE_SCREEN_W, SCENE_SCREEN_H, SCENE_SCREEN_BPP);
     if (d.base == nullptr) {
         std::fprintf(stderr, "scene-frames: no screen: %s\n", SDL_GetError());
         SDL_Quit();
         return 1;
     }
-    std::srand(RANDOM_SEED);
+    std::srand(SCENE_SEED);
     d.scene = Scene_Create(d.base);
     if (d.options.paced)
         RunPacedFrames(&d);
