@@ -15,10 +15,11 @@ command -v clang++ >/dev/null 2>&1 || bash tools/pkg/install-deps.sh clang
 
 out="$PWD/build-fuzz"
 mkdir -p "$out"
-read -r -a sdl <<<"$(pkg-config --cflags --libs sdl SDL_image)"
+read -r -a sdl <<<"$(pkg-config --cflags --libs sdl SDL_image SDL_mixer)"
 flags=(-std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined,float-cast-overflow
        -fno-sanitize-recover=all -Iinclude -Isrc)
-sources=(src/sprite/*.cpp src/text/*.cpp src/report/*.cpp)
+# The whole framework, as the library is built from it.
+sources=(src/{sprite,text,input,sound,frame,game,report}/*.cpp)
 python3 tools/gen/gen-fuzz-seeds.py "$out/seeds"
 
 targets=(picture font)
