@@ -5,7 +5,9 @@
 # and fuzz/cases/ with the project's compiler).
 #
 # Usage: tools/measure/fuzz-picture.sh [executions per target, default 100000] [picture|font|all]
-# Corpora and any crash inputs are kept in build-fuzz/.
+#        tools/measure/fuzz-picture.sh coverage [picture|font|all]
+# Corpora and any crash inputs are kept in build-fuzz/. "coverage" replays the corpus, the seeds
+# and fuzz/cases/ through a clang source-coverage build and prints llvm-cov's report of src/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-100000}
@@ -24,6 +26,21 @@ python3 tools/gen/gen-fuzz-seeds.py "$out/seeds"
 
 targets=(picture font)
 [ "$which" = all ] || targets=("$which")
+if [ "$runs" = coverage ]; then
+  for target in "${targets[@]}"; do
+    binary="$out/coverage_$target"
+    clang++ -std=c++17 -O1 -fprofile-instr-generate -fcoverage-mapping -Iinclude -Isrc fuzz/replay_main.cpp \
+      "fuzz/fuzz_$target.cpp" "${sources[@]}" "${sdl[@]}" -o "$binary"
+    inputs=("$out/seeds/$target")
+    [ -d "$out/corpus-$target" ] && inputs+=("$out/corpus-$target")
+    [ -d "fuzz/cases/$target" ] && inputs+=("$PWD/fuzz/cases/$target")
+    LLVM_PROFILE_FILE="$out/coverage_$target.profraw" "$binary" "${inputs[@]}" 2>/dev/null
+    llvm-profdata merge -o "$out/coverage_$target.profdata" "$out/coverage_$target.profraw"
+    echo "== fuzz_$target: source coverage of the framework by its corpus, seeds and kept cases"
+    llvm-cov report "$binary" -instr-profile="$out/coverage_$target.profdata" "${sources[@]}"
+  done
+  exit 0
+fi
 for target in "${targets[@]}"; do
   binary="$out/fuzz_$target"
   clang++ "${flags[@]}" "fuzz/fuzz_$target.cpp" "${sources[@]}" "${sdl[@]}" -o "$binary"
