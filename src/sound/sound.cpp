@@ -48,8 +48,8 @@ void ReleaseMusic()
 }
 
 // SDL 1.2 over SDL 2 over SDL 3 (sdl12-compat, sdl2-compat): there the mixer's streaming WAV
-// music writes past its conversion buffer whenever the file's format is not the device's.
-// Asked once, after the device opened, when the libraries are loaded.
+// music reads and writes past the audio buffer whenever the file must be converted to the
+// device's format. Asked once, after the device opened, when the libraries are loaded.
 bool WavMusicNeedsDecoding()
 {
     if (sdl3Loaded < 0) {
