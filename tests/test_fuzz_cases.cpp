@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,6 +35,33 @@ std::string PictureOfInput(const std::string &input)
 {
     const std::size_t header = 1 + (1 + static_cast<unsigned char>(input.at(0)) % 4) * 40;
     return input.substr(header);
+}
+
+// A black 24-bit BMP of the given header sides (negative height: top-down rows).
+std::string Bmp24(std::int32_t width, std::int32_t height)
+{
+    const std::uint32_t stride = (static_cast<std::uint32_t>(width < 0 ? 0 : width) * 3 + 3) / 4 * 4;
+    const std::uint32_t rows = static_cast<std::uint32_t>(height < 0 ? -height : height);
+    std::string file = "BM";
+    const auto put = [&file](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; i++)
+            file += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    put(54 + stride * rows, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(static_cast<std::uint32_t>(width), 4);
+    put(static_cast<std::uint32_t>(height), 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(stride * rows, 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    return file + std::string(stride * rows, '\0');
 }
 
 class FuzzCaseTest : public testing::Test {
@@ -67,6 +95,14 @@ TEST_F(FuzzCaseTest, BrokenPicturesLeaveBothSlotsEmptyWithOneLine)
         {"header cut", png.substr(0, 20), "truncated PNG"},
         {"data cut", png.substr(0, png.size() / 2), "truncated PNG"},
         {"without IEND", png.substr(0, png.size() - 12), "truncated PNG"},
+        {"bmp-256-by-minus-2-to-the-28",
+         PictureOfInput(ReadFile(Test_DataPath("../fuzz/cases/picture/bmp-256-by-minus-2-to-the-28"))),
+         "BMP wider or higher than 8192 pixels"},
+        {"BMP 8193 wide", Bmp24(8193, 1), "BMP wider or higher than 8192 pixels"},
+        {"BMP 8193 high, top-down", Bmp24(1, -8193), "BMP wider or higher than 8192 pixels"},
+        {"BMP of negative width", Bmp24(-4, 4), "BMP wider or higher than 8192 pixels"},
+        {"BMP 8192 wide", Bmp24(8192, 1), nullptr},
+        {"BMP 8192 high, top-down", Bmp24(1, -8192), nullptr},
         {"whole", png, nullptr},
         {"with bytes after IEND", png + "trailing", nullptr},
     };
@@ -107,23 +143,40 @@ TEST_F(FuzzCaseTest, BrokenPicturesLeaveBothSlotsEmptyWithOneLine)
     }
 }
 
-TEST_F(FuzzCaseTest, FontSheetWithoutPaletteLeavesTheOverlayOff)
+struct FontCase {
+    const char *file;   // in fuzz/cases/font/
+    const char *reason; // the report's reason; "" when the SDL at hand words it
+};
+
+TEST_F(FuzzCaseTest, BrokenFontSheetsLeaveTheOverlayOffWithOneLine)
 {
-    dir.write("ascii.bmp", ReadFile(Test_DataPath("../fuzz/cases/font/bmp-6148-bits-no-palette")));
-    CaptureStderr();
-    SpriteBase *base = SpriteBase_Create(320, 240, 16);
-    ASSERT_NE(base, nullptr);
-    Text_Print("ABC");
-    SpriteBase_Render(base);
-    const std::string err = GetCapturedStderr();
-    EXPECT_EQ(Text_State()->ready, 0);
-    EXPECT_EQ(Text_State()->font, nullptr);
-    SpriteBase_Destroy(base);
-    // Classic SDL 1.2 gives a sheet without a palette, which is refused; SDL 2's loader
-    // refuses the file itself, in its own words.
-    const std::string line = "spritefw: cannot load font sheet \"ascii.bmp\" (working directory " + dir.path() + "): ";
-    EXPECT_EQ(err.rfind(line, 0), 0u) << err;
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    // Classic SDL 1.2 gives a sheet without a palette for the first, which is refused; SDL 2's
+    // loader refuses the file itself, in its own words. The second never reaches a loader.
+    const FontCase cases[] = {
+        {"bmp-6148-bits-no-palette", ""},
+        {"bmp-256-by-minus-2-to-the-28", "BMP wider or higher than 8192 pixels"},
+    };
+    for (const FontCase &c : cases) {
+        SCOPED_TRACE(c.file);
+        Report_Reset();
+        dir.write("ascii.bmp", ReadFile(Test_DataPath(std::string("../fuzz/cases/font/") + c.file)));
+        CaptureStderr();
+        SpriteBase *base = SpriteBase_Create(320, 240, 16);
+        ASSERT_NE(base, nullptr);
+        Text_Print("ABC");
+        SpriteBase_Render(base);
+        const std::string err = GetCapturedStderr();
+        EXPECT_EQ(Text_State()->ready, 0);
+        EXPECT_EQ(Text_State()->font, nullptr);
+        SpriteBase_Destroy(base);
+        const std::string line =
+            "spritefw: cannot load font sheet \"ascii.bmp\" (working directory " + dir.path() + "): ";
+        EXPECT_EQ(err.rfind(line, 0), 0u) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        if (c.reason[0] != '\0') {
+            EXPECT_EQ(err, line + c.reason + "\n");
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Load failures told on standard error, so that a game run from the wrong folder says why
-// its screen stays black or silent, and the check that a loaded picture is one SDL can blit.
+// its screen stays black or silent, and the checks of picture files and surfaces that the
+// libraries would mishandle.
 // Internal to the framework; not installed.
 #pragma once
 
@@ -14,3 +15,7 @@ void Report_Reset();
 // and SDL_LoadBMP hand out a paletted surface without a palette for a BMP of an odd bit
 // count, which every blit of it dereferences; such a file counts as one that did not load.
 const char *Report_UnusableSurface(const SDL_Surface *surface);
+// Why a picture file must not reach SDL's or SDL_image's loader, or null when it may: a PNG
+// cut short (SDL_image 1.2 ignores short reads, and libpng can then loop for ever) or a BMP
+// whose header gives a side over 8192 pixels or a negative width (sized unchecked).
+const char *Report_UnsafeFile(const char *path);

@@ -10,48 +10,8 @@
 #include "text/text_internal.h"
 
 #include <SDL_image.h>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-// True for a PNG file whose chunks run past its end or stop before IEND. SDL_image 1.2's PNG
-// reader ignores short reads, so libpng goes on parsing stale bytes past the end, and some
-// such files make it loop for ever; they are refused before it sees them.
-bool PngIsTruncated(const char *path)
-{
-    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::FILE *file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return false; // IMG_Load says why
-    unsigned char header[8];
-    bool truncated = false;
-    if (std::fread(header, 1, sizeof header, file) == sizeof header && std::memcmp(header, SIGNATURE, 8) == 0 &&
-        std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        long at = sizeof header;
-        truncated = true;
-        while (size >= 0 && at + 8 <= size && std::fseek(file, at, SEEK_SET) == 0 &&
-               std::fread(header, 1, 8, file) == 8) {
-            const std::uint32_t length = (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) |
-                                         (std::uint32_t{header[2]} << 8) | header[3];
-            // Length, type, data and CRC must all lie inside the file.
-            if (length > 0x7fffffffu || static_cast<long long>(at) + 12 + length > size)
-                break;
-            if (std::memcmp(header + 4, "IEND", 4) == 0) {
-                truncated = false;
-                break;
-            }
-            at += 12 + static_cast<long>(length);
-        }
-    }
-    std::fclose(file);
-    return truncated;
-}
-
-} // namespace
 
 SpriteBase *SpriteBase_Create(int width, int height, int bpp)
 {
@@ -170,8 +130,8 @@ void ImageBank_Load(ImageBank *bank, int index, const char *path, SDL_Surface *s
         SDL_FreeSurface(slot);
         slot = nullptr;
     }
-    if (PngIsTruncated(path)) {
-        Report_LoadFailure("picture", path, "truncated PNG");
+    if (const char *reason = Report_UnsafeFile(path)) {
+        Report_LoadFailure("picture", path, reason);
         return;
     }
     SDL_Surface *loaded = IMG_Load(path);

@@ -53,6 +53,11 @@ void Text_Init(SpriteBase *base, int width, int height, int depth)
     s.ready = 1;
     s.drawn = SDL_Rect{0, 0, 0, 0};
 
+    if (const char *reason = Report_UnsafeFile(fontPath)) {
+        Report_LoadFailure("font sheet", fontPath, reason);
+        s.ready = 0;
+        return;
+    }
     SDL_RWops *file = SDL_RWFromFile(fontPath, "rb");
     // Some SDL 1.2s replace the reason a file did not open with their own; keep it first.
     char openError[128] = "";
