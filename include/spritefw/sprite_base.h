@@ -70,9 +70,10 @@ void SpriteBase_Destroy(SpriteBase *base);
 void SpriteBase_SetCaption(SpriteBase *base, const char *caption);
 /// Loads a picture (any format SDL_image reads) into an image slot, converted to the
 /// screen's format for fast blits; a failed load leaves the slot empty and is told once on
-/// standard error.
+/// standard error. A PNG cut short, a BMP over 8192 pixels a side and a paletted picture
+/// without a palette fail so, before SDL_image or SDL can mishandle them.
 void SpriteBase_LoadImage(SpriteBase *base, int index, const char *path);
-/// Loads a picture into an image slot as it is in the file, unconverted.
+/// Loads a picture into an image slot as it is in the file, unconverted; fails as above.
 void SpriteBase_LoadImageRaw(SpriteBase *base, int index, const char *path);
 /// The sprite of a table slot (0 to 1023); null for any other number.
 Sprite *SpriteBase_GetSprite(SpriteBase *base, int index);
