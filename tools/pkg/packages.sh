@@ -10,3 +10,5 @@ DEB_PACKAGES=(file)
 SDL3_PACKAGES=(libsdl3-0)
 # Host tools for the armel cross build (tools/pkg/make-sysroot-armel, test-armel.sh).
 ARMEL_HOST_PACKAGES=(g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user-static file)
+# The libFuzzer builds and their coverage report (tools/measure/fuzz-picture.sh, fuzz-sound.sh).
+FUZZ_PACKAGES=(clang llvm)
