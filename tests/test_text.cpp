@@ -241,6 +241,7 @@ TEST_P(TextCoverTest, OnlyTheCoveredRectangleIsCopiedThenTheOverlayIsCleared)
     for (const std::string &line : c.lines)
         Text_Print(line.c_str());
     FillSurface(Text_State()->overlay, LEFTOVER);
+    Text_State()->foreignPixels = 1;
 
     Text_Flush(base);
     Picture expected(320, 240, BACKGROUND);

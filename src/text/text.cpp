@@ -36,6 +36,132 @@ void MarkDrawn(SDL_Rect *drawn, const SDL_Rect &written)
     drawn->h = static_cast<Uint16>(y2 - y1);
 }
 
+// A glyph row as the font's keyed blit draws it: a bit per pixel that is drawn (inside
+// the sheet and not the key) and the pixels themselves.
+struct GlyphRow {
+    Uint8 drawn;
+    Uint16 pixels[GLYPH_SIZE];
+};
+
+constexpr int GLYPH_CODES = 256;
+
+// The font sheet's cells, read once from the sheet they were decoded from (null: none),
+// so that queued lines go straight onto the screen.
+struct GlyphCache {
+    const SDL_Surface *font;
+    const SDL_Surface *overlay;
+    GlyphRow rows[GLYPH_CODES][GLYPH_SIZE];
+};
+
+GlyphCache glyphCache;
+
+// A 16-bit surface without alpha in the screen's format whose colour key is 0, so that
+// its keyed blits onto the screen copy every nonzero pixel.
+bool IsKeyedCopyOf(const SDL_Surface *surface, const SDL_PixelFormat *screen)
+{
+    const SDL_PixelFormat *f = surface->format;
+    return f->BytesPerPixel == 2 && f->Rmask == screen->Rmask && f->Gmask == screen->Gmask &&
+           f->Bmask == screen->Bmask && f->Amask == 0 && (surface->flags & SDL_SRCALPHA) == 0 &&
+           (surface->flags & SDL_SRCCOLORKEY) != 0 && f->colorkey == 0;
+}
+
+// Reads every cell of the sheet as SDL's blit clips it: a cell partly outside the sheet
+// keeps only the pixels inside it.
+void DecodeGlyphs(const TextOverlay &s, const SDL_PixelFormat *screen)
+{
+    glyphCache.font = nullptr;
+    glyphCache.overlay = nullptr;
+    SDL_Surface *font = s.font;
+    if (font == nullptr || s.overlay == nullptr || screen->BytesPerPixel != 2 || !IsKeyedCopyOf(font, screen) ||
+        SDL_MUSTLOCK(font) || font->pixels == nullptr)
+        return;
+    for (int code = 0; code < GLYPH_CODES; code++) {
+        const int cellX = GLYPH_SIZE * (code % GLYPHS_PER_ROW);
+        const int cellY = GLYPH_SIZE * (code / GLYPHS_PER_ROW);
+        for (int r = 0; r < GLYPH_SIZE; r++) {
+            GlyphRow &row = glyphCache.rows[code][r];
+            row.drawn = 0;
+            for (int c = 0; c < GLYPH_SIZE; c++) {
+                row.pixels[c] = 0;
+                if (cellX + c >= font->w || cellY + r >= font->h)
+                    continue;
+                const Uint8 *line = static_cast<const Uint8 *>(font->pixels) + (cellY + r) * font->pitch;
+                Uint16 pixel;
+                std::memcpy(&pixel, line + 2 * (cellX + c), sizeof pixel);
+                row.pixels[c] = pixel;
+                if (pixel != 0)
+                    row.drawn = static_cast<Uint8>(row.drawn | (1u << c));
+            }
+        }
+    }
+    glyphCache.font = font;
+    glyphCache.overlay = s.overlay;
+}
+
+// Columns [from, to) of a glyph row as bits, 0 <= from, to <= 8.
+unsigned ColumnBits(int from, int to)
+{
+    if (from >= to)
+        return 0;
+    return ((1u << to) - 1u) & ~((1u << from) - 1u);
+}
+
+// The queued lines' glyphs straight onto the screen where the overlay path would show them:
+// the overlay (clip rectangle and size), the covered rectangle and the screen's clip.
+// The overlay holds nothing, and the lines' cells never overlap, so their order is free.
+void DrawLinesOnScreen(const TextOverlay &s, SDL_Surface *screen, int widest)
+{
+    const SDL_Rect &oc = s.overlay->clip_rect;
+    const SDL_Rect &sc = screen->clip_rect;
+    const int x1 = std::max<int>(oc.x, sc.x);
+    const int y1 = std::max<int>(oc.y, sc.y);
+    const int x2 = std::min({oc.x + oc.w, sc.x + sc.w, widest, s.overlay->w});
+    const int y2 = std::min({oc.y + oc.h, sc.y + sc.h, GLYPH_SIZE * s.lineCount, s.overlay->h});
+    if (x1 >= x2 || y1 >= y2)
+        return;
+    Uint8 *pixels = static_cast<Uint8 *>(screen->pixels);
+    for (int i = 0; i < s.lineCount; i++) {
+        const int y0 = GLYPH_SIZE * i;
+        if (y0 >= y2)
+            break;
+        if (y0 + GLYPH_SIZE <= y1)
+            continue;
+        const int r1 = std::max(0, y1 - y0);
+        const int r2 = std::min(GLYPH_SIZE, y2 - y0);
+        const unsigned char *line = reinterpret_cast<const unsigned char *>(s.lines[i]);
+        for (int j = 0; line[j] != 0; j++) {
+            const int x0 = GLYPH_SIZE * j;
+            if (x0 >= x2)
+                break;
+            if (x0 + GLYPH_SIZE <= x1)
+                continue;
+            const unsigned columns = ColumnBits(std::max(0, x1 - x0), std::min(GLYPH_SIZE, x2 - x0));
+            const GlyphRow *rows = glyphCache.rows[line[j]];
+            for (int r = r1; r < r2; r++) {
+                unsigned bits = rows[r].drawn & columns;
+                if (bits == 0)
+                    continue;
+                Uint16 *out = reinterpret_cast<Uint16 *>(pixels + (y0 + r) * screen->pitch) + x0;
+                do {
+                    const int c = __builtin_ctz(bits);
+                    out[c] = rows[r].pixels[c];
+                    bits &= bits - 1;
+                } while (bits != 0);
+            }
+        }
+    }
+}
+
+// True when the lines can go straight to the screen: nothing but the module's own
+// glyphs would be on the overlay, and every surface blits as a plain keyed copy.
+bool CanDrawOnScreen(const TextOverlay &s, const SDL_Surface *screen)
+{
+    return glyphCache.font != nullptr && glyphCache.font == s.font && glyphCache.overlay == s.overlay &&
+           s.drawn.w == 0 && s.foreignPixels == 0 && screen->format->BytesPerPixel == 2 && !SDL_MUSTLOCK(screen) &&
+           screen->pixels != nullptr && IsKeyedCopyOf(s.font, screen->format) &&
+           IsKeyedCopyOf(s.overlay, screen->format);
+}
+
 } // namespace
 
 TextOverlay *Text_State()
@@ -49,6 +175,9 @@ void Text_Init(SpriteBase *base, int width, int height, int depth)
     s.lineCount = 0;
     s.ready = 1;
     s.drawn = SDL_Rect{0, 0, 0, 0};
+    s.foreignPixels = 0;
+    glyphCache.font = nullptr;
+    glyphCache.overlay = nullptr;
 
     SDL_RWops *file = SDL_RWFromFile(fontPath, "rb");
     // Some SDL 1.2s replace the reason a file did not open with their own; keep it first.
@@ -76,6 +205,7 @@ void Text_Init(SpriteBase *base, int width, int height, int depth)
         SDL_SetColorKey(s.overlay, SDL_SRCCOLORKEY, 0);
 
     SDL_FreeSurface(sheet);
+    DecodeGlyphs(s, format);
 }
 
 void Text_Quit()
@@ -85,6 +215,8 @@ void Text_Quit()
     s.overlay = nullptr;
     SDL_FreeSurface(s.font);
     s.font = nullptr;
+    glyphCache.font = nullptr;
+    glyphCache.overlay = nullptr;
     s.drawn = SDL_Rect{0, 0, 0, 0};
     s.ready = 0;
 }
@@ -128,6 +260,15 @@ void Text_Flush(SpriteBase *base)
     TextOverlay &s = overlayState;
     if (!s.ready)
         return;
+    if (CanDrawOnScreen(s, base->screen)) {
+        int widest = 0;
+        for (int i = 0; i < s.lineCount; i++)
+            widest = std::max(widest, GLYPH_SIZE * static_cast<int>(std::strlen(s.lines[i])));
+        if (widest > 0)
+            DrawLinesOnScreen(s, base->screen, widest);
+        s.lineCount = 0;
+        return;
+    }
     int widest = 0;
     for (int i = 0; i < s.lineCount; i++) {
         Text_DrawString(s.lines[i], 0, GLYPH_SIZE * i);
