@@ -63,6 +63,9 @@ struct SpriteVisibility {
     PlainBlit blits[MAX_SPRITES];
     RotoZoomPlan plans[MAX_SPRITES];
     ScreenBox parts[VISIBLE_PART_LIMIT];
+    // This frame's slots whose sprite is shown (visible 1, with an image), top slot first.
+    int shown[MAX_SPRITES];
+    int shownCount;
 };
 
 SpriteVisibility *SpriteVisibility_Create(const SDL_Surface *screen)
@@ -100,13 +103,22 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
     SpanSet_Clear(v->covered, clipBox);
     int partsUsed = 0;
 
-    int i = MAX_SPRITES - 1;
-    for (; i >= 0; i--) {
+    // Games set the records' fields directly, so every record is read each frame; the rest
+    // of the pass sees only the shown ones.
+    int shownCount = 0;
+    for (int i = MAX_SPRITES - 1; i >= 0; i--) {
+        const Sprite *sprite = base->sprites[i];
+        if (sprite != nullptr && sprite->visible == 1 && sprite->image != nullptr)
+            v->shown[shownCount++] = i;
+    }
+    v->shownCount = shownCount;
+
+    int k = 0;
+    for (; k < shownCount; k++) {
+        const int i = v->shown[k];
         SlotView &slot = v->slots[i];
         slot.kind = SLOT_HIDDEN;
         const Sprite *sprite = base->sprites[i];
-        if (sprite == nullptr || sprite->visible != 1 || sprite->image == nullptr)
-            continue;
 
         ScreenBox area;
         bool opaque;
@@ -150,8 +162,8 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
                 break;
         }
     }
-    for (i--; i >= 0; i--)
-        v->slots[i].kind = SLOT_HIDDEN;
+    for (k++; k < shownCount; k++)
+        v->slots[v->shown[k]].kind = SLOT_HIDDEN;
 }
 
 // SDL draws the sprite over its visible parts (over its whole blit when they found no room).
@@ -177,14 +189,15 @@ void SpriteBase_DrawSprites(SpriteBase *base)
 
     // Drawn from the bottom slot up, as the slot order paints them. Drawing a sprite
     // beyond its visible part would do no harm: an opaque sprite drawn later covers it.
-    for (int i = 0; i < MAX_SPRITES; i++) {
+    for (int k = v->shownCount - 1; k >= 0; k--) {
+        const int i = v->shown[k];
         const SlotView &slot = v->slots[i];
         Sprite *sprite = base->sprites[i];
         switch (slot.kind) {
         case SLOT_HIDDEN:
             // A plain sprite sets its image's alpha and puts it back even where nothing
             // of it shows: the put-back value is left with SDL_SRCALPHA set.
-            if (sprite != nullptr && sprite->visible == 1 && sprite->image != nullptr && !IsRotated(sprite)) {
+            if (!IsRotated(sprite)) {
                 const Uint8 old = sprite->image->format->alpha;
                 if (Plain_SetAlpha(sprite->image, sprite->alpha, old))
                     SDL_SetAlpha(sprite->image, SDL_SRCALPHA, old);
