@@ -82,12 +82,11 @@ SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index)
     return ImageBank_Get(base->images, index);
 }
 
-namespace {
-
 // SDL's fill of the clip rectangle with 0; one memset where that rectangle is the whole
 // surface, its rows are one block without padding, and its pixels may be written unlocked.
-void ClearScreen(SDL_Surface *screen)
+void SpriteBase_ClearScreen(SpriteBase *base)
 {
+    SDL_Surface *screen = base->screen;
     const SDL_Rect &clip = screen->clip_rect;
     const bool whole = clip.x == 0 && clip.y == 0 && clip.w == screen->w && clip.h == screen->h;
     if (whole && !SDL_MUSTLOCK(screen) && screen->pixels != nullptr && screen->w > 0 && screen->h > 0 &&
@@ -98,15 +97,13 @@ void ClearScreen(SDL_Surface *screen)
     SDL_FillRect(screen, nullptr, 0);
 }
 
-} // namespace
-
 void SpriteBase_Render(SpriteBase *base)
 {
     SpriteBase_DrawSprites(base);
     Text_Flush(base);
     SDL_UpdateRect(base->screen, 0, 0, static_cast<Uint32>(base->width), static_cast<Uint32>(base->height));
     // Cleared after it is shown, so the next frame draws onto black.
-    ClearScreen(base->screen);
+    SpriteBase_ClearScreen(base);
 }
 
 ImageBank *ImageBank_Create()
