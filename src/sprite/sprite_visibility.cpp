@@ -7,6 +7,7 @@
 #include "sprite/sprite_render.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,9 +33,22 @@ struct SlotView {
     ScreenBox extent; // the visible parts' bounding box (plain sprites: their rectangle)
 };
 
+// The bits of a float: on the handheld every float comparison is a library call.
+std::uint32_t FloatBits(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+constexpr std::uint32_t ONE_BITS = 0x3f800000u;   // 1.0f, the only float equal to 1
+constexpr std::uint32_t SIGN_BIT = 0x80000000u;   // +0 and -0 both equal 0
+
+// scaleX != 1 || scaleY != 1 || angle != 0, NaN included, from the bits.
 bool IsRotated(const Sprite *sprite)
 {
-    return sprite->scaleX != 1.0f || sprite->scaleY != 1.0f || sprite->angle != 0.0f;
+    return FloatBits(sprite->scaleX) != ONE_BITS || FloatBits(sprite->scaleY) != ONE_BITS ||
+           (FloatBits(sprite->angle) & ~SIGN_BIT) != 0;
 }
 
 bool IsEmpty(const ScreenBox &box)
