@@ -120,10 +120,16 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
     // Games set the records' fields directly, so every record is read each frame; the rest
     // of the pass sees only the shown ones.
     int shownCount = 0;
-    for (int i = MAX_SPRITES - 1; i >= 0; i--) {
+    auto consider = [base, v, &shownCount](int i) {
         const Sprite *sprite = base->sprites[i];
         if (sprite != nullptr && sprite->visible == 1 && sprite->image != nullptr)
             v->shown[shownCount++] = i;
+    };
+    // Two slots a turn: the loop's own count and branch are a third of a hidden slot's cost.
+    static_assert(MAX_SPRITES % 2 == 0, "the scan takes slots in pairs");
+    for (int i = MAX_SPRITES - 1; i > 0; i -= 2) {
+        consider(i);
+        consider(i - 1);
     }
     v->shownCount = shownCount;
 

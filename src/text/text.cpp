@@ -38,13 +38,15 @@ void MarkDrawn(SDL_Rect *drawn, const SDL_Rect &written)
 }
 
 // A glyph row as the font's keyed blit draws it: a bit per pixel that is drawn (inside
-// the sheet and not the key) and the pixels themselves.
+// the sheet and not the key), column c at bit 31 - c so that a count of leading zeros
+// (one ARM9 instruction) names the column, and the pixels themselves.
 struct GlyphRow {
-    Uint8 drawn;
+    std::uint32_t drawn;
     Uint16 pixels[GLYPH_SIZE];
 };
 
 constexpr int GLYPH_CODES = 256;
+constexpr std::uint32_t COLUMN_0 = 0x80000000u; // a glyph row's bit for its first column
 
 // The font sheet's cells, read once from the sheet they were decoded from (null: none),
 // so that queued lines go straight onto the screen.
@@ -91,7 +93,7 @@ void DecodeGlyphs(const TextOverlay &s, const SDL_PixelFormat *screen)
                 std::memcpy(&pixel, line + 2 * (cellX + c), sizeof pixel);
                 row.pixels[c] = pixel;
                 if (pixel != 0)
-                    row.drawn = static_cast<Uint8>(row.drawn | (1u << c));
+                    row.drawn |= COLUMN_0 >> c;
             }
         }
     }
@@ -99,12 +101,12 @@ void DecodeGlyphs(const TextOverlay &s, const SDL_PixelFormat *screen)
     glyphCache.overlay = s.overlay;
 }
 
-// Columns [from, to) of a glyph row as bits, 0 <= from, to <= 8.
-unsigned ColumnBits(int from, int to)
+// Columns [from, to) of a glyph row as its bits, 0 <= from, to <= 8.
+std::uint32_t ColumnBits(int from, int to)
 {
     if (from >= to)
         return 0;
-    return ((1u << to) - 1u) & ~((1u << from) - 1u);
+    return (~0u >> from) & ~(~0u >> to);
 }
 
 // The queued lines' glyphs straight onto the screen where the overlay path would show them:
@@ -120,7 +122,9 @@ void DrawLinesOnScreen(const TextOverlay &s, SDL_Surface *screen, int widest)
     const int y2 = std::min({oc.y + oc.h, sc.y + sc.h, GLYPH_SIZE * s.lineCount, s.overlay->h});
     if (x1 >= x2 || y1 >= y2)
         return;
-    Uint8 *pixels = static_cast<Uint8 *>(screen->pixels);
+    // Read once: the pixel stores below could otherwise alias the surface's 16-bit fields.
+    const std::ptrdiff_t pitch = screen->pitch;
+    Uint8 *const pixels = static_cast<Uint8 *>(screen->pixels);
     for (int i = 0; i < s.lineCount; i++) {
         const int y0 = GLYPH_SIZE * i;
         if (y0 >= y2)
@@ -129,6 +133,7 @@ void DrawLinesOnScreen(const TextOverlay &s, SDL_Surface *screen, int widest)
             continue;
         const int r1 = std::max(0, y1 - y0);
         const int r2 = std::min(GLYPH_SIZE, y2 - y0);
+        Uint8 *const firstRow = pixels + (y0 + r1) * pitch;
         const unsigned char *line = reinterpret_cast<const unsigned char *>(s.lines[i]);
         for (int j = 0; line[j] != 0; j++) {
             const int x0 = GLYPH_SIZE * j;
@@ -136,17 +141,19 @@ void DrawLinesOnScreen(const TextOverlay &s, SDL_Surface *screen, int widest)
                 break;
             if (x0 + GLYPH_SIZE <= x1)
                 continue;
-            const unsigned columns = ColumnBits(std::max(0, x1 - x0), std::min(GLYPH_SIZE, x2 - x0));
+            const std::uint32_t columns = ColumnBits(std::max(0, x1 - x0), std::min(GLYPH_SIZE, x2 - x0));
             const GlyphRow *rows = glyphCache.rows[line[j]];
-            for (int r = r1; r < r2; r++) {
-                unsigned bits = rows[r].drawn & columns;
+            Uint8 *row = firstRow + 2 * x0;
+            for (int r = r1; r < r2; r++, row += pitch) {
+                std::uint32_t bits = rows[r].drawn & columns;
                 if (bits == 0)
                     continue;
-                Uint16 *out = reinterpret_cast<Uint16 *>(pixels + (y0 + r) * screen->pitch) + x0;
+                Uint16 *out = reinterpret_cast<Uint16 *>(row);
+                const Uint16 *glyph = rows[r].pixels;
                 do {
-                    const int c = __builtin_ctz(bits);
-                    out[c] = rows[r].pixels[c];
-                    bits &= bits - 1;
+                    const int c = __builtin_clz(bits);
+                    out[c] = glyph[c];
+                    bits ^= COLUMN_0 >> c;
                 } while (bits != 0);
             }
         }
