@@ -82,7 +82,7 @@ leg_debian13() {
 
 # One line a leg: NAME, the variable whose 0 turns it off, the probe of what it needs, the command.
 legs_begin
-leg system   -                     -                                           leg_system
+leg system   SPRITEFW_TEST_SYSTEM  -                                           leg_system
 leg backend  SPRITEFW_TEST_BACKEND probe_backend                               leg_backend
 leg package  SPRITEFW_TEST_PACKAGE 'legs_probe_root && legs_probe_overlay_root' leg_package
 leg asan     SPRITEFW_TEST_ASAN    legs_probe_sanitizers                       leg_asan
