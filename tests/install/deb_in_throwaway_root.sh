@@ -10,6 +10,7 @@ set -euo pipefail
 deb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 legs=$here/../../tools/pkg/legs.sh
+# shellcheck source=tools/pkg/legs.sh
 . "$legs"
 # The same probes as test.sh's package leg, for a run by hand.
 if ! reason=$(legs_probe_root && legs_probe_overlay_root); then

@@ -47,7 +47,7 @@ run_legs() {
     [ "$(grep -cxF -- "$line" <<<"$out")" = 1 ] || fail "$name: not once: '$line'"
   done
   [ ! -e "$work/$name/midway" ] || fail "$name: the leg went on after a failing command"
-  [ ! -e "$work/$name/lacking" ] && [ ! -e "$work/$name/elsewhere" ] || fail "$name: a skipped leg ran"
+  if [ -e "$work/$name/lacking" ] || [ -e "$work/$name/elsewhere" ]; then fail "$name: a skipped leg ran"; fi
   [ -e "$work/$name/good" ] || fail "$name: the good leg did not run"
   if [ "$knob" = 0 ]; then
     [ ! -e "$work/$name/knobbed" ] || fail "$name: a leg turned off ran"
@@ -87,8 +87,11 @@ leg good    - -                              true
 leg lacking - 'echo "not here"; false'       true
 legs_end
 EOF
-out=$(cd "$work" && bash "$work/clean.sh" "$lib" 2>&1) && [ "$(tail -n 1 <<<"$out")" = "1 passed, 0 failed, 1 skipped" ] &&
-  echo "ok: skips alone exit 0" || { fail "skips alone: $out"; }
+if out=$(cd "$work" && bash "$work/clean.sh" "$lib" 2>&1) && [ "$(tail -n 1 <<<"$out")" = "1 passed, 0 failed, 1 skipped" ]; then
+  echo "ok: skips alone exit 0"
+else
+  fail "skips alone: $out"
+fi
 
 # --- Probes, each with its need taken away ---------------------------------------------------
 # expect_probe NAME WANT_STATUS REASON_PATTERN COMMAND...: runs the probe in a shell with the

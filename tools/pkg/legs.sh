@@ -280,10 +280,10 @@ legs_port_apt() {
   mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/etc/preferences.d" \
            "$dir/etc/sources.list.d" "$dir/log"
   : > "$dir/status"
-  host_sources | while IFS=$'\t' read -r uri suite comps options; do
-    case "$suite" in *-security|*/updates) continue ;; esac
+  host_sources | while IFS=$'\t' read -r uri dist comps options; do
+    case "$dist" in *-security|*/updates) continue ;; esac
     case "$uri" in *security*) continue ;; esac
-    echo "deb [arch=$arch${options:+ $options}] $uri $suite $comps"
+    echo "deb [arch=$arch${options:+ $options}] $uri $dist $comps"
   done | sort -u > "$dir/sources.list"
   [ -s "$dir/sources.list" ] || return 1
   # Read after the host's apt.conf.d: its access settings stay, its hooks on the host's state go.
