@@ -118,6 +118,8 @@ unfake() { rm -rf "$work/fake"; }
 fake unshare 'echo "unshare: unshare failed: Operation not permitted" >&2; exit 1'
 expect_probe namespace-refused 1 "^no private mount and PID namespace to mount in: unshare: unshare failed: Operation not permitted$" \
   legs_probe_namespaces --pid
+expect_probe binfmt-refused 1 "^no binfmt_misc of its own in a user namespace: unshare: unshare failed: Operation not permitted$" \
+  legs_probe_binfmt
 expect_probe overlay-refused 1 "^no overlay of / in a private mount namespace: unshare: unshare failed: Operation not permitted$" \
   legs_probe_overlay_root
 # A chroot refuses private propagation of its root; the probes do not ask for it.

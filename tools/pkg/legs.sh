@@ -197,6 +197,17 @@ legs_probe_overlay_root() {
   return 1
 }
 
+# binfmt_misc of its own in a private user and mount namespace, where handlers registered run
+# foreign binaries for that namespace only (a chroot, for one, may make no user namespace).
+legs_probe_binfmt() {
+  local out
+  out=$(unshare --user --map-root-user --mount --propagation private --fork \
+        sh -c 'mount -t binfmt_misc legs-probe /proc/sys/fs/binfmt_misc && test -e /proc/sys/fs/binfmt_misc/register' 2>&1) &&
+    return 0
+  echo "no binfmt_misc of its own in a user namespace: $(legs_one_line "${out:-its register is missing}")"
+  return 1
+}
+
 # A program built with AddressSanitizer and UndefinedBehaviorSanitizer runs (LeakSanitizer,
 # for one, stops under ptrace and in some sandboxes).
 legs_probe_sanitizers() {
