@@ -38,7 +38,7 @@ deb=$(bash tools/pkg/make-deb build-deb-armel "${toolchain[@]}" -DARMEL_SYSROOT=
 arch=$(dpkg-deb -f "$deb" Architecture)
 unpacked=$(mktemp -d)
 dpkg-deb -x "$deb" "$unpacked"
-lib=$(file -b "$unpacked/usr/lib/arm-linux-gnueabi/libspritefw.so.1.0.0" 2>&1)
+lib=$(file -b "$unpacked/usr/lib/arm-linux-gnueabi/libspritefw.so.2.0.0" 2>&1)
 rm -rf "$unpacked"
 depends=$(dpkg-deb -f "$deb" Depends)
 if [ "$arch" != armel ] || [[ "$lib" != *"ARM, EABI5"* ]] || [[ "$depends" != *libsdl1.2-dev* ]]; then
