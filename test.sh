@@ -35,7 +35,7 @@ probe_backend() {
   case "$(second_sdl)" in
     sdl12-compat) legs_probe_apt_package libsdl1.2-compat ;;
     sdl3) legs_probe_apt_package libsdl2-compat ;;
-    *) echo "the system's SDL 1.2 is sdl12-compat already (SPRITEFW_TEST_SDL3=1 runs the suite over SDL 3)"
+    *) echo "the system's SDL 1.2 is sdl12-compat already; SPRITEFW_TEST_SDL3=1 runs the suite over SDL 3"
        return 2 ;;
   esac
 }
