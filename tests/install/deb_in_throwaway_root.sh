@@ -9,17 +9,16 @@
 set -euo pipefail
 deb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: the throwaway root needs root (mount namespace and overlay)"
-  exit 77
-fi
-# Inside a chroot (such as tools/pkg/test-on-debian's) a mount namespace cannot be made private.
-if ! unshare --mount --fork true 2>/dev/null; then
-  echo "deb_in_throwaway_root: cannot make a private mount namespace here (inside a chroot?); skipped" >&2
+legs=$here/../../tools/pkg/legs.sh
+# shellcheck source=tools/pkg/legs.sh
+. "$legs"
+# The same probes as test.sh's package leg, for a run by hand.
+if ! reason=$(legs_probe_root && legs_probe_overlay_root); then
+  echo "SKIP: the throwaway root: $reason"
   exit 77
 fi
 top=$(mktemp -d)
-trap 'rmdir "$top"' EXIT
+trap 'legs_drop_leftover "$top"; rmdir "$top"' EXIT
 
 # Runs inside the throwaway root: install, build both ways, run, remove.
 inner='
@@ -49,8 +48,10 @@ echo "ok: installed, built with CMake and pkg-config, ran, removed"
 '
 
 status=0
-unshare --mount --fork bash -euo pipefail -c '
+unshare --mount --propagation unchanged --fork bash -euo pipefail -c '
   top=$1 deb=$2 checker=$3 inner=$4
+  . "$5"
+  legs_private_dir "$top"
   mount -t tmpfs throwaway "$top"
   mkdir "$top/upper" "$top/work" "$top/root"
   mount -t overlay throwaway -o "lowerdir=/,upperdir=$top/upper,workdir=$top/work" "$top/root"
@@ -58,7 +59,7 @@ unshare --mount --fork bash -euo pipefail -c '
   cp "$deb" "$top/root/root/package.deb"
   cp "$checker" "$top/root/root/check_disk_audio.py"
   chroot "$top/root" /bin/bash -c "$inner"
-' throwaway "$top" "$deb" "$here/check_disk_audio.py" "$inner" || status=$?
+' throwaway "$top" "$deb" "$here/check_disk_audio.py" "$inner" "$legs" || status=$?
 
 # The machine itself is untouched.
 if dpkg-query -W libspritefw-dev >/dev/null 2>&1 || [ -e /usr/include/spritefw ]; then
