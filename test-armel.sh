@@ -28,21 +28,24 @@ cmake --build build-armel -j "$jobs"
 # The program's shell-script tests drive a desktop window; they are left to test.sh.
 ctest --test-dir build-armel --output-on-failure -j "$jobs" -L 'unit|cross'
 
-# The Debian package for armel, from a cross build for /usr: its architecture, dependencies
-# and an ARM shared library in Debian's armel multiarch folder.
-# GNUInstallDirs leaves the multiarch folder to native builds; a cross build names it.
-toolchain=()
-[ -f build-deb-armel/CMakeCache.txt ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armel.cmake)
-deb=$(bash tools/pkg/make-deb build-deb-armel "${toolchain[@]}" -DARMEL_SYSROOT="$PWD/$sysroot" \
-        -DCMAKE_INSTALL_LIBDIR=lib/arm-linux-gnueabi)
-arch=$(dpkg-deb -f "$deb" Architecture)
+# The Debian packages for armel, from a cross build for /usr: their architecture, an ARM shared
+# library in Debian's armel multiarch folder, Depends from armel's shlibs files, lintian-clean,
+# and the -dev package installable beside the host's (Multi-Arch: same).
+mapfile -t debs < <(bash tools/pkg/make-deb --arch armel --sysroot "$sysroot")
+mapfile -t host_debs < <(bash tools/pkg/make-deb)
+runtime=${debs[0]} dev=${debs[1]}
+arch=$(dpkg-deb -f "$runtime" Architecture)
 unpacked=$(mktemp -d)
-dpkg-deb -x "$deb" "$unpacked"
-lib=$(file -b "$unpacked/usr/lib/arm-linux-gnueabi/libspritefw.so.1.0.0" 2>&1)
+dpkg-deb -x "$runtime" "$unpacked"
+lib=$(file -b "$unpacked/usr/lib/arm-linux-gnueabi/libspritefw.so.2.0.0" 2>&1)
 rm -rf "$unpacked"
-depends=$(dpkg-deb -f "$deb" Depends)
-if [ "$arch" != armel ] || [[ "$lib" != *"ARM, EABI5"* ]] || [[ "$depends" != *libsdl1.2-dev* ]]; then
-  echo "FAIL: $deb: architecture '$arch', library '$lib'" >&2
+depends=$(dpkg-deb -f "$runtime" Depends)
+if [ "$arch" != armel ] || [ "$(dpkg-deb -f "$dev" Architecture)" != armel ] || [[ "$lib" != *"ARM, EABI5"* ]] ||
+   [[ "$depends" != *"libc6 (>= "* ]] || [[ "$depends" != *libsdl1.2debian* ]] ||
+   [[ "$(dpkg-deb -f "$dev" Depends)" != *libsdl1.2-dev* ]]; then
+  echo "FAIL: $runtime: architecture '$arch', library '$lib', Depends '$depends'" >&2
   exit 1
 fi
-echo "ok: $(basename "$deb"): armel, $lib"
+echo "ok: $(basename "$runtime"): armel, $lib, Depends: $depends"
+bash tests/install/lintian_clean.sh "${debs[@]}"
+bash tests/install/multiarch_same.sh "${host_debs[1]}" "$dev"

@@ -32,10 +32,12 @@ if [ "${SPRITEFW_TEST_BACKEND:-1}" = 1 ] && [ -n "$backend" ]; then
   env $backend_env ctest --test-dir build --output-on-failure -j "$jobs"
 fi
 
-# The Debian package libspritefw-dev, installed with apt into a throwaway root (an overlay of
-# this machine's root in a private mount namespace) and built against there.
-deb=$(bash tools/pkg/make-deb build-deb)
-bash tests/install/deb_in_throwaway_root.sh "$deb" || [ $? -eq 77 ]
+# The Debian packages libspritefw2 and libspritefw-dev: lintian-clean, then installed with apt
+# into a throwaway root (an overlay of this machine's root in a private mount namespace) and
+# built against there.
+mapfile -t debs < <(bash tools/pkg/make-deb)
+bash tests/install/lintian_clean.sh "${debs[@]}"
+bash tests/install/deb_in_throwaway_root.sh "${debs[@]}" || [ $? -eq 77 ]
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPRITEFW_SANITIZE=ON -DSPRITEFW_BENCH=OFF
 cmake --build build-asan -j "$jobs"
