@@ -57,14 +57,20 @@ launch() {
 }
 
 status=0
-# A hung game is killed after five minutes.
-watch() { (sleep 300; kill -KILL "$1" 2>/dev/null) & watchdog=$!; }
+# Waits for the game, killing it if it hangs for five minutes (no helper process left behind).
+finish() {
+  local pid=$1 i
+  for i in $(seq 1 3000); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" || status=$?
+}
 case "$mode" in
   pad)
     launch 20:right 50:-right 100:space 103:-space 300:escape & pid=$!
-    watch "$pid"
-    wait "$pid" || status=$?
-    kill "$watchdog" 2>/dev/null || true
+    finish "$pid"
     echo "$arch $name: exit $status; log: $(grep -m1 '^pad_game:' "$bundle/log.txt" || head -c 300 "$bundle/log.txt")"
     [ "$status" = 0 ] || { echo "FAIL: exit status $status"; cat "$bundle/log.txt"; exit 1; }
     grep -Eq '^pad_game: 301 frames, player at [0-9]+,120, 1 jumps$' "$bundle/log.txt" ||
@@ -73,7 +79,6 @@ case "$mode" in
     ;;
   term)
     launch & pid=$!
-    watch "$pid"
     # Audio output begins after SDL_Init, which made SIGTERM a quit event; then a few seconds more.
     for _ in $(seq 1 600); do
       [ -s "$work/out.raw" ] || ! kill -0 "$pid" 2>/dev/null && break
@@ -81,8 +86,7 @@ case "$mode" in
     done
     sleep 3
     kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" || status=$?
-    kill "$watchdog" 2>/dev/null || true
+    finish "$pid"
     echo "$arch $name: exit $status after SIGTERM; log: $(head -c 300 "$bundle/log.txt" | tr '\n' ' ')"
     [ "$status" = 0 ] || { echo "FAIL: exit status $status"; exit 1; }
     if grep -E 'cannot load|error while loading|cannot open shared object' "$bundle/log.txt"; then
