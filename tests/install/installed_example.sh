@@ -25,6 +25,11 @@ done
 if grep -rlE 'Text_State|Input_State|Sound_State' "$prefix/include"; then
   fail "test-only hooks in the installed headers"
 fi
+# Nor does the framework's plumbing: a game sees only what it calls.
+if grep -rnwE 'Text_(Init|Quit|Flush|FormatInt|FormatHex)|ImageBank_[A-Za-z]+|Sprite_(Create|Destroy)|SinTable|CosTable|FrameLoop_(WaitTime|NextSkip|Elapsed)|Input_On[A-Za-z]+' \
+     "$prefix/include"; then
+  fail "plumbing declared in the installed headers"
+fi
 [ -f "$lib/libspritefw.a" ] || fail "no static library"
 soname=$(readelf -d "$lib/libspritefw.so.2" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libspritefw.so.2 ] || fail "SONAME is '$soname'"
