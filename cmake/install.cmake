@@ -35,6 +35,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${SPRITEFW_EXAMPLES_DI
 install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libspritefw-dev/html
         OPTIONAL)
 
+include(${CMAKE_CURRENT_LIST_DIR}/cross-kit.cmake)
+
 # cpack -G DEB: libspritefw-dev, for the architecture built (amd64, or armel from the cross build).
 # Configure with -DCMAKE_INSTALL_PREFIX=/usr so that the libraries go to Debian's multiarch folder.
 set(CPACK_GENERATOR DEB)
