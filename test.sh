@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite with CTest: the normal build, on the system's
 # SDL 1.2 and on a second SDL 1.2 implementation, then the unit tests and the program soak again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then the unit tests of the armel cross
-# build under qemu, and last both commands on a fresh minimal Debian 13.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then the unit tests of the armel, armhf
+# and arm64 cross builds under qemu, and last both commands on a fresh minimal Debian 13.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/pkg/packages.sh
@@ -45,10 +45,17 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L 'unit|soak'
 
-# The unit tests cross-built for the handheld's nearest Debian port (armel) and run under qemu.
-# The first run downloads about 100 MB of armel packages; SPRITEFW_TEST_ARMEL=0 leaves it out.
+# The unit tests cross-built for the handhelds' Debian ports (armel, armhf, arm64) and run under
+# qemu. The first run downloads about 100 MB of packages per port; SPRITEFW_TEST_ARMEL=0 leaves
+# them out. A port whose packages the host's release lacks is skipped with a line saying why.
 if [ "${SPRITEFW_TEST_ARMEL:-1}" = 1 ]; then
-  ./test-armel.sh
+  for arch in armel armhf arm64; do
+    if reason=$(bash tools/pkg/spritefw-sysroot --probe "$arch" 2>&1); then
+      ./test-arm.sh "$arch"
+    else
+      echo "SKIP: $reason"
+    fi
+  done
 fi
 
 # Both commands once more on a throwaway minimal Debian 13, as a new user would run them there

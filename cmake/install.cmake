@@ -41,6 +41,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${SPRITEFW_EXAMPLES_DI
 install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libspritefw-dev/html
         COMPONENT dev OPTIONAL)
 
+include(${CMAKE_CURRENT_LIST_DIR}/cross-kit.cmake)
+
 # Debian's copyright file (machine-readable format) from LICENSE, and the changelog, both
 # byte-identical whatever the architecture, so the -dev packages of two ports can share a root.
 set(SPRITEFW_DEB_MAINTAINER "the spritefw developers <spritefw@example.org>"

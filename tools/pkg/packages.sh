@@ -10,5 +10,8 @@ DEB_PACKAGES=(lintian)
 BUNDLE_PACKAGES=(unzip qemu-user-static python3)
 # Run-time libraries of the SDL 3 leg (SPRITEFW_TEST_SDL3=1, tools/pkg/sdl-backend).
 SDL3_PACKAGES=(libsdl3-0)
-# Host tools for the armel cross build (tools/pkg/make-sysroot-armel, test-armel.sh).
-ARMEL_HOST_PACKAGES=(g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user-static file)
+# Host tools for the ARM cross builds (tools/pkg/spritefw-sysroot, test-arm.sh): the cross
+# compilers of the three targets, and qemu to run their binaries.
+ARM_CROSS_COMPILERS=(g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-aarch64-linux-gnu)
+ARM_HOST_PACKAGES=(qemu-user-static file)
+ARMEL_HOST_PACKAGES=(g++-arm-linux-gnueabi "${ARM_HOST_PACKAGES[@]}")
