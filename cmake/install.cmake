@@ -42,6 +42,10 @@ install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/ DESTINATION ${CMAKE_INSTALL_D
         COMPONENT dev OPTIONAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/cross-kit.cmake)
+# The cross kit's command has its manual page, compressed as Debian installs them.
+execute_process(COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/docs/man/spritefw-sysroot.1
+                OUTPUT_FILE ${PROJECT_BINARY_DIR}/spritefw-sysroot.1.gz COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${PROJECT_BINARY_DIR}/spritefw-sysroot.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT dev)
 
 # Debian's copyright file (machine-readable format) from LICENSE, and the changelog, both
 # byte-identical whatever the architecture, so the -dev packages of two ports can share a root.
