@@ -53,8 +53,11 @@ step "tests passed"
 # The Debian packages for ARCH, from a cross build for /usr: their architecture, the shared
 # library built for the port in its multiarch folder, Depends from the port's shlibs files,
 # lintian-clean, and the -dev package installable beside the host's (Multi-Arch: same).
-mapfile -t debs < <(bash tools/pkg/make-deb --arch "$arch" --sysroot "$sysroot")
-mapfile -t host_debs < <(bash tools/pkg/make-deb)
+# Taken whole first: a failing command must stop the script, which a process substitution hides.
+listed=$(bash tools/pkg/make-deb --arch "$arch" --sysroot "$sysroot")
+mapfile -t debs <<<"$listed"
+listed=$(bash tools/pkg/make-deb)
+mapfile -t host_debs <<<"$listed"
 runtime=${debs[0]} dev=${debs[1]}
 unpacked=$(mktemp -d)
 dpkg-deb -x "$runtime" "$unpacked"
@@ -82,7 +85,8 @@ step "packages checked"
 # The game bundles for ARCH, their contents, and both run as on a device: a root of the port's
 # C library and SDL 1.2 alone (made on first use in build-ARCH-device/), qemu through a private
 # binfmt_misc handler. Skipped (77) where user namespaces or binfmt_misc are not available.
-mapfile -t bundles < <(bash tools/pkg/make-bundle "$arch" "$sysroot")
+listed=$(bash tools/pkg/make-bundle "$arch" "$sysroot")
+mapfile -t bundles <<<"$listed"
 bash tests/bundle/bundle_contents.sh "${bundles[0]}" spritetest "$arch" data "$triplet-objdump"
 bash tests/bundle/bundle_contents.sh "${bundles[1]}" pad_game "$arch" data "$triplet-objdump"
 device=build-$arch-device

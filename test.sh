@@ -35,7 +35,9 @@ fi
 # The Debian packages libspritefw2 and libspritefw-dev: lintian-clean, then installed with apt
 # into a throwaway root (an overlay of this machine's root in a private mount namespace) and
 # built against there.
-mapfile -t debs < <(bash tools/pkg/make-deb)
+# Taken whole first: a failing make-deb must stop the script, which a process substitution hides.
+listed=$(bash tools/pkg/make-deb)
+mapfile -t debs <<<"$listed"
 bash tests/install/lintian_clean.sh "${debs[@]}"
 bash tests/install/deb_in_throwaway_root.sh "${debs[@]}" || [ $? -eq 77 ]
 
