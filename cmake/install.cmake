@@ -44,7 +44,10 @@ install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/ DESTINATION ${CMAKE_INSTALL_D
 include(${CMAKE_CURRENT_LIST_DIR}/cross-kit.cmake)
 # The cross kit's command has its manual page, compressed as Debian installs them.
 execute_process(COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/docs/man/spritefw-sysroot.1
-                OUTPUT_FILE ${PROJECT_BINARY_DIR}/spritefw-sysroot.1.gz COMMAND_ERROR_IS_FATAL ANY)
+                OUTPUT_FILE ${PROJECT_BINARY_DIR}/spritefw-sysroot.1.gz RESULT_VARIABLE SPRITEFW_GZIP_STATUS)
+if(NOT SPRITEFW_GZIP_STATUS EQUAL 0)
+  message(FATAL_ERROR "gzip failed on the manual page: ${SPRITEFW_GZIP_STATUS}")
+endif()
 install(FILES ${PROJECT_BINARY_DIR}/spritefw-sysroot.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT dev)
 
 # Debian's copyright file (machine-readable format) from LICENSE, and the changelog, both
@@ -78,7 +81,10 @@ set(SPRITEFW_MAINTAINER "${SPRITEFW_DEB_MAINTAINER}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/deb/changelog.in ${PROJECT_BINARY_DIR}/deb/changelog @ONLY)
 # -n: no name or time stamp in the gzip header, so every build gives the same bytes.
 execute_process(COMMAND gzip -n -9 -c ${PROJECT_BINARY_DIR}/deb/changelog
-                OUTPUT_FILE ${PROJECT_BINARY_DIR}/deb/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
+                OUTPUT_FILE ${PROJECT_BINARY_DIR}/deb/changelog.gz RESULT_VARIABLE SPRITEFW_GZIP_STATUS)
+if(NOT SPRITEFW_GZIP_STATUS EQUAL 0)
+  message(FATAL_ERROR "gzip failed on the changelog: ${SPRITEFW_GZIP_STATUS}")
+endif()
 foreach(pair runtime:libspritefw${PROJECT_VERSION_MAJOR} dev:libspritefw-dev)
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 component)

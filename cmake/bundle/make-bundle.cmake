@@ -2,7 +2,8 @@
 # the binary, data/, lib/ (the closure of shared libraries the binary needs, resolved in
 # SYSROOT, less what the device has) and bundle.json, zipped into OUTPUT.
 # -D: BINARY DATA NAME ARCH VERSION SYSROOT TRIPLET READELF STRIP OUTPUT
-cmake_minimum_required(VERSION 3.16)
+# ZIP_LISTS and COMMAND_ERROR_IS_FATAL: CMake 3.19 (Debian 12 has 3.25).
+cmake_minimum_required(VERSION 3.19)
 
 # The device's own: the C library's parts, the dynamic loader and SDL 1.2 (its video and
 # input drivers are the device's).
