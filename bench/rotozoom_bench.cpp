@@ -2,7 +2,7 @@
 // rotozoom and the bare cost of making and blitting a box of the same size; and
 // whole frames of the test scene.
 #include <spritefw/sprite_base.h>
-#include <spritefw/sprite_draw.h>
+#include "sprite/sprite_internal.h"
 #include "bench_scene.h"
 #include "rotozoom_oracle.h"
 

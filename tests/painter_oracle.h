@@ -7,6 +7,7 @@
 #include <spritefw/sprite_base.h>
 #include <spritefw/text.h>
 #include "rotozoom_oracle.h"
+#include "text/text_internal.h"
 
 #include <SDL.h>
 #include <algorithm>

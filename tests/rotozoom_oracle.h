@@ -4,7 +4,7 @@
 #pragma once
 
 #include <spritefw/sprite_base.h>
-#include <spritefw/sprite_draw.h>
+#include "sprite/sprite_internal.h"
 
 #include <SDL.h>
 #include <cmath>

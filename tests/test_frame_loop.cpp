@@ -1,5 +1,6 @@
 // The frame loop driven by a scripted clock: steps, debug lines, pacing and frame skip.
 #include <spritefw/frame_loop.h>
+#include "frame/frame_loop_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // fed through SDL's own event queue.
 #include <spritefw/input.h>
 #include "input/input_state.h"
+#include "input/input_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // must come out identical, bit for bit, for every angle, scale, size, source
 // offset and screen position tried here.
 #include <spritefw/sprite_base.h>
-#include <spritefw/sprite_draw.h>
+#include "sprite/sprite_internal.h"
 #include "rotozoom_oracle.h"
 #include "test_support.h"
 

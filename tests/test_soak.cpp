@@ -2,7 +2,7 @@
 // poll, scene update and render per step, with the scene's invariants checked after every step.
 #include <spritefw/input.h>
 #include <spritefw/sprite_base.h>
-#include <spritefw/sprite_draw.h>
+#include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
 #include "input/input_state.h"
 #include "scene/scene.h"

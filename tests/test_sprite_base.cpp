@@ -4,6 +4,7 @@
 #include "text/text_state.h"
 
 #include "test_support.h"
+#include "sprite/sprite_internal.h"
 
 #include <gtest/gtest.h>
 

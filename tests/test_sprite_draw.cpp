@@ -1,7 +1,7 @@
 // Sprite drawing, checked pixel by pixel on the screen: the trig tables, plain blits with
 // their per-sprite alpha, and the rotate-and-scale renderer with its guards.
 #include <spritefw/sprite_base.h>
-#include <spritefw/sprite_draw.h>
+#include "sprite/sprite_internal.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,12 @@
 // tables over all slots, every kind of picture and every guard of the renderer, the
 // frame that reaches the display compared pixel for pixel.
 #include <spritefw/sprite_base.h>
-#include <spritefw/sprite_draw.h>
+#include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
 #include "painter_oracle.h"
 #include "test_support.h"
 #include "text/text_state.h"
+#include "text/text_internal.h"
 
 #include <gtest/gtest.h>
 

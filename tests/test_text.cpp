@@ -4,6 +4,7 @@
 #include <spritefw/text.h>
 #include "test_support.h"
 #include "text/text_state.h"
+#include "text/text_internal.h"
 
 #include <gtest/gtest.h>
 

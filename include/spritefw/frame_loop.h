@@ -37,13 +37,6 @@ struct FrameLoop {
     std::int32_t drawTime;  ///< Milliseconds from the frame start to the end of the render, last frame.
 };
 
-/// Milliseconds to wait after the render for a work time W: 16 - W for W in 0..15, else 0.
-int FrameLoop_WaitTime(std::int32_t workTime);
-/// The next frame skip for a draw time D: D / 16, truncated toward zero.
-std::int32_t FrameLoop_NextSkip(std::int32_t drawTime);
-/// Ticks elapsed from start to now as a signed 32-bit wrap-around difference.
-std::int32_t FrameLoop_Elapsed(Uint32 now, Uint32 start);
-
 /// Starts a loop at step 0 with no frame skip; frameStart is the current tick.
 void FrameLoop_Init(FrameLoop *loop, Uint32 frameStart);
 /// Runs one frame; returns nonzero when the loop must end after it.

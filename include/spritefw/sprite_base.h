@@ -13,11 +13,8 @@
 constexpr int MAX_IMAGES = 16;    ///< Image slots 0 to 15.
 constexpr int MAX_SPRITES = 1024; ///< Sprites 0 to 1023, drawn in that order.
 
-/// The image slots; owns the surfaces loaded into them.
-struct ImageBank {
-    std::int32_t lastIndex;            ///< The highest slot number, MAX_IMAGES - 1.
-    SDL_Surface *slots[MAX_IMAGES];    ///< The loaded pictures; null for an empty slot.
-};
+/// The image slots, owning the pictures loaded into them; internal to the framework.
+struct ImageBank;
 
 /// One sprite: which part of which picture to draw where, and how.
 struct Sprite {
@@ -76,19 +73,5 @@ SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index);
 /// clears it to black for the next frame.
 void SpriteBase_Render(SpriteBase *base);
 
-/// Makes an empty image bank; null when out of memory.
-ImageBank *ImageBank_Create();
-/// Frees an image bank and its pictures; accepts null.
-void ImageBank_Destroy(ImageBank *bank);
-/// Loads a picture into a slot, freeing the old one first; with convert 1 it is converted
-/// to the format of screen. Out-of-range slots are ignored.
-void ImageBank_Load(ImageBank *bank, int index, const char *path, SDL_Surface *screen, int convert);
-/// The picture of a slot; null when empty or out of range.
-SDL_Surface *ImageBank_Get(ImageBank *bank, int index);
-
-/// Makes a hidden sprite at natural size with no picture; null when out of memory.
-Sprite *Sprite_Create();
-/// Frees a sprite; accepts null.
-void Sprite_Destroy(Sprite *sprite);
 /// Points a sprite at a picture and records its image slot number.
 void Sprite_SetImage(Sprite *sprite, int imageId, SDL_Surface *image);

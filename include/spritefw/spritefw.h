@@ -7,5 +7,4 @@
 #include <spritefw/input.h>
 #include <spritefw/sound.h>
 #include <spritefw/sprite_base.h>
-#include <spritefw/sprite_draw.h>
 #include <spritefw/text.h>

@@ -1,4 +1,5 @@
 #include <spritefw/frame_loop.h>
+#include "frame/frame_loop_internal.h"
 
 #include <cstdio>
 

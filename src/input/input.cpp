@@ -1,5 +1,6 @@
 #include <spritefw/input.h>
 #include "input/input_state.h"
+#include "input/input_internal.h"
 
 #include <array>
 

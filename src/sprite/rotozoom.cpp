@@ -1,6 +1,6 @@
 // The rotate-and-scale engine: a sprite sampled through the sine and cosine tables in
 // 1/1024 fixed point into a square box centred on the sprite.
-#include <spritefw/sprite_draw.h>
+#include "sprite/sprite_internal.h"
 #include "sprite/sprite_render.h"
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 #include <spritefw/sprite_base.h>
 
-#include <spritefw/sprite_draw.h>
+#include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
 #include "report/report.h"
 #include "sprite/sprite_render.h"
+#include "text/text_internal.h"
 
 #include <SDL_image.h>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Plain drawing: a sprite at its natural size through an SDL blit with its alpha.
-#include <spritefw/sprite_draw.h>
+#include "sprite/sprite_internal.h"
 #include "sprite/sprite_render.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // higher opaque sprite covers it, so that a screen pixel is drawn about once however
 // many sprites overlap. What a sprite leaves visible is found once per frame, from the
 // top slot down, in a span set kept from frame to frame.
-#include <spritefw/sprite_draw.h>
+#include "sprite/sprite_internal.h"
 #include "sprite/span_set.h"
 #include "sprite/sprite_render.h"
 

@@ -3,6 +3,7 @@
 
 #include <spritefw/sprite_base.h>
 #include "report/report.h"
+#include "text/text_internal.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -35,7 +35,7 @@ libdir=lib/$(gcc -print-multiarch)
 for binary in build/pad_game pad_game-pc; do
   # Taken whole first: grep -q stopping early would fail the pipe under pipefail.
   libs=$(ldd "$binary")
-  grep -Eq "libspritefw.so.1 => (/usr)?/$libdir/libspritefw.so.1" <<<"$libs" ||
+  grep -Eq "libspritefw.so.2 => (/usr)?/$libdir/libspritefw.so.2" <<<"$libs" ||
     { echo "FAIL: $binary does not use the packaged library"; echo "$libs"; exit 1; }
   out=$(cd data && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/root/out.raw SDL_DISKAUDIODELAY=46 \
         timeout 60 "../$binary" 20:right 50:-right 100:space 103:-space 300:escape 2>/dev/null | grep "^pad_game:")

@@ -16,8 +16,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cmake --install "$build_dir" --prefix "$work/staged" >/dev/null
 mv "$work/staged" "$work/prefix"
 prefix=$work/prefix
-lib=$(find "$prefix" -name libspritefw.so.1 -printf '%h\n')
-[ -n "$lib" ] || { echo "FAIL: no libspritefw.so.1 installed"; exit 1; }
+lib=$(find "$prefix" -name libspritefw.so.2 -printf '%h\n')
+[ -n "$lib" ] || { echo "FAIL: no libspritefw.so.2 installed"; exit 1; }
 # The test-only records stay out of the installed headers.
 for file in include/spritefw/spritefw.h include/spritefw/sprite_base.h include/spritefw/frame_loop.h; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
@@ -25,9 +25,14 @@ done
 if grep -rlE 'Text_State|Input_State|Sound_State' "$prefix/include"; then
   fail "test-only hooks in the installed headers"
 fi
+# Nor does the framework's plumbing: a game sees only what it calls.
+if grep -rnwE 'Text_(Init|Quit|Flush|FormatInt|FormatHex)|ImageBank_[A-Za-z]+|Sprite_(Create|Destroy)|SinTable|CosTable|FrameLoop_(WaitTime|NextSkip|Elapsed)|Input_On[A-Za-z]+' \
+     "$prefix/include"; then
+  fail "plumbing declared in the installed headers"
+fi
 [ -f "$lib/libspritefw.a" ] || fail "no static library"
-soname=$(readelf -d "$lib/libspritefw.so.1" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-[ "$soname" = libspritefw.so.1 ] || fail "SONAME is '$soname'"
+soname=$(readelf -d "$lib/libspritefw.so.2" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = libspritefw.so.2 ] || fail "SONAME is '$soname'"
 
 # One build: CMake package, shared library; one with the static library; one with pkg-config.
 cmake -S "$source_dir/examples" -B "$work/cmake-shared" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
@@ -38,7 +43,7 @@ cmake --build "$work/cmake-static" >/dev/null
 g++ -std=c++17 -Wall -Wextra -o "$work/pad_game-pc" "$source_dir/examples/pad_game.cpp" \
   $(PKG_CONFIG_PATH="$lib/pkgconfig" pkg-config --cflags --libs spritefw)
 
-uses_lib() { LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" ldd "$1" | grep -c "$lib/libspritefw.so.1" || true; }
+uses_lib() { LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" ldd "$1" | grep -c "$lib/libspritefw.so.2" || true; }
 [ "$(uses_lib "$work/cmake-shared/pad_game")" = 1 ] || fail "the CMake build does not use the installed shared library"
 [ "$(uses_lib "$work/cmake-static/pad_game")" = 0 ] || fail "the static build needs the shared library"
 [ "$(uses_lib "$work/pad_game-pc")" = 1 ] || fail "the pkg-config build does not use the installed shared library"

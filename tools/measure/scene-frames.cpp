@@ -12,11 +12,12 @@
 #include <spritefw/frame_loop.h>
 #include <spritefw/input.h>
 #include <spritefw/sprite_base.h>
-#include <spritefw/sprite_draw.h>
+#include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
 #include "input/input_state.h"
 #include "scene/scene.h"
 #include "text/text_state.h"
+#include "text/text_internal.h"
 
 #include <SDL.h>
 #include <cinttypes>
