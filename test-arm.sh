@@ -22,10 +22,10 @@ step() { echo "test-arm.sh $arch: $1 after $(( $(date +%s) - started )) s"; }
 sysroot=build-$arch-sysroot
 # The sysroot is remade when the command that makes it, the cross compiler or the host's
 # release changes.
-stamp=build-$arch-sysroot.made-by
+stamp=$sysroot/.test-arm-stamp
 want=$({ cat tools/pkg/spritefw-sysroot; "$triplet-g++" -dumpfullversion; cat /etc/debian_version; } |
        sha256sum | cut -d' ' -f1)
-if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ] || [ ! -f "$sysroot/.spritefw-sysroot" ]; then
+if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
   bash tools/pkg/spritefw-sysroot --package libgtest-dev "$arch" "$sysroot"
   echo "$want" > "$stamp"
 fi
