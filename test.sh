@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite with CTest, as a sequence of named legs
 # (docs/test-legs.md): the system's SDL 1.2, a second SDL 1.2, the Debian package in a throwaway
-# root, the sanitizers, the armel cross build under qemu, and a fresh minimal Debian 13. A leg the
-# machine cannot give is skipped with its reason; a closing summary names each leg's result.
+# root, the sanitizers, the armel, armhf and arm64 cross builds under qemu, and a fresh minimal
+# Debian 13. A leg the machine cannot give is skipped with its reason; a closing summary names
+# each leg's result.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/pkg/packages.sh
@@ -49,12 +50,16 @@ leg_backend() {
   env $backend_env ctest --test-dir build --output-on-failure -j "$jobs"
 }
 
-# The Debian package libspritefw-dev, installed with apt into a throwaway root (an overlay of
-# this machine's root in a private mount namespace) and built against there.
+# The Debian packages libspritefw2 and libspritefw-dev: lintian-clean, then installed with apt
+# into a throwaway root (an overlay of this machine's root in a private mount namespace) and
+# built against there.
 leg_package() {
-  local deb
-  deb=$(bash tools/pkg/make-deb build-deb)
-  bash tests/install/deb_in_throwaway_root.sh "$deb"
+  local listed debs
+  # Taken whole first: a failing make-deb must stop the leg, which a process substitution hides.
+  listed=$(bash tools/pkg/make-deb)
+  mapfile -t debs <<<"$listed"
+  bash tests/install/lintian_clean.sh "${debs[@]}"
+  bash tests/install/deb_in_throwaway_root.sh "${debs[@]}"
 }
 
 # The unit tests again, and a soak of the program in a virtual X server (5,000 frames, keys pressed).
@@ -66,8 +71,8 @@ leg_asan() {
 }
 
 # Both commands once more on a throwaway minimal Debian 13, as a new user would run them there
-# (about 10 minutes, needs root), its armel leg only with SPRITEFW_TRIXIE_ARMEL=1 (the armel
-# build is tested above). test-on-debian turns this leg off inside its own run.
+# (about 10 minutes, needs root), its ARM legs only with SPRITEFW_TRIXIE_ARM=1 (the ARM builds
+# are tested above). test-on-debian turns this leg off inside its own run.
 probe_debian13() {
   if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = trixie ]; then
     echo "this machine runs Debian 13 itself"
@@ -77,7 +82,9 @@ probe_debian13() {
 }
 leg_debian13() {
   legs_probe_root_or_sudo >/dev/null
-  "${LEGS_AS_ROOT[@]}" bash tools/pkg/test-on-debian trixie SPRITEFW_TEST_ARMEL="${SPRITEFW_TRIXIE_ARMEL:-0}"
+  "${LEGS_AS_ROOT[@]}" bash tools/pkg/test-on-debian trixie \
+    SPRITEFW_TEST_ARMEL="${SPRITEFW_TRIXIE_ARM:-0}" SPRITEFW_TEST_ARMHF="${SPRITEFW_TRIXIE_ARM:-0}" \
+    SPRITEFW_TEST_ARM64="${SPRITEFW_TRIXIE_ARM:-0}"
 }
 
 # One line a leg: NAME, the variable whose 0 turns it off, the probe of what it needs, the command.
@@ -86,7 +93,9 @@ leg system   SPRITEFW_TEST_SYSTEM  -                                           l
 leg backend  SPRITEFW_TEST_BACKEND probe_backend                               leg_backend
 leg package  SPRITEFW_TEST_PACKAGE 'legs_probe_root && legs_probe_overlay_root' leg_package
 leg asan     SPRITEFW_TEST_ASAN    legs_probe_sanitizers                       leg_asan
-# The first run downloads about 100 MB of armel packages.
-leg armel    SPRITEFW_TEST_ARMEL   'legs_probe_port armel'                     ./test-armel.sh
+# The ARM ports: the first run of each downloads about 100 MB of its packages.
+leg armel    SPRITEFW_TEST_ARMEL   'legs_probe_port armel'                     ./test-arm.sh armel
+leg armhf    SPRITEFW_TEST_ARMHF   'legs_probe_port armhf'                     ./test-arm.sh armhf
+leg arm64    SPRITEFW_TEST_ARM64   'legs_probe_port arm64'                     ./test-arm.sh arm64
 leg debian13 SPRITEFW_TEST_TRIXIE  probe_debian13                              leg_debian13
 legs_end
