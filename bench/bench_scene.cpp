@@ -1,3 +1,5 @@
+// The benchmarks' shared set-up: a headless 320 x 240 display working in data/, and the
+// test scene loaded as the program loads it, stepped and rendered one frame at a time.
 #include "bench_scene.h"
 
 #include <spritefw/sprite_base.h>
@@ -45,12 +47,12 @@ BenchScene *BenchScene_Create(int shown, int rotate)
     if (bench == nullptr)
         return nullptr;
     bench->step = 0;
-    bench->base = SpriteBase_Create(BENCH_SCREEN_W, BENCH_SCREEN_H, 16);
+    bench->base = SpriteBase_Create(SCENE_SCREEN_W, SCENE_SCREEN_H, SCENE_SCREEN_BPP);
     if (bench->base == nullptr) {
         std::free(bench);
         return nullptr;
     }
-    std::srand(1);
+    std::srand(SCENE_SEED);
     bench->scene = Scene_Create(bench->base);
     Scene_Update(bench->scene, 0);
 

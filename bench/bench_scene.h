@@ -2,13 +2,13 @@
 // display and the test scene as the program runs it, on the files in data/.
 #pragma once
 
+#include "scene/scene.h"
+
 #include <SDL.h>
 
 struct SpriteBase;
 struct SpriteTestScene;
 
-constexpr int BENCH_SCREEN_W = 320;
-constexpr int BENCH_SCREEN_H = 240;
 constexpr int BENCH_PICTURE_SIZE = 128;
 
 struct BenchScene {

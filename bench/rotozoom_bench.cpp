@@ -17,8 +17,8 @@ namespace {
 
 constexpr float SCENE_SCALE = 1.4f;
 // The sprite's centre on the screen's centre, as the scene's sprites roughly are.
-constexpr int SPRITE_X = BENCH_SCREEN_W / 2 - BENCH_PICTURE_SIZE / 2;
-constexpr int SPRITE_Y = BENCH_SCREEN_H / 2 - BENCH_PICTURE_SIZE / 2;
+constexpr int SPRITE_X = SCENE_SCREEN_W / 2 - BENCH_PICTURE_SIZE / 2;
+constexpr int SPRITE_Y = SCENE_SCREEN_H / 2 - BENCH_PICTURE_SIZE / 2;
 constexpr int ROTATED_BOX = 253; // box side at scale 1.4 for angles 1..359
 constexpr int STRAIGHT_BOX = 179; // box side at scale 1.4 for angle 0
 
@@ -34,7 +34,7 @@ struct SpriteSetup {
 bool SetUpSprite(SpriteSetup &setup)
 {
     setup.base = SpriteBase{};
-    setup.base.screen = SDL_SetVideoMode(BENCH_SCREEN_W, BENCH_SCREEN_H, 16, SDL_SWSURFACE);
+    setup.base.screen = SDL_SetVideoMode(SCENE_SCREEN_W, SCENE_SCREEN_H, 16, SDL_SWSURFACE);
     if (setup.base.screen == nullptr)
         return false;
     setup.picture = Bench_MakePicture(setup.base.screen->format);

@@ -47,25 +47,19 @@ struct Game {
 void Game_Load(Game *game)
 {
     SpriteBase_LoadImage(game->base, PICTURE_SLOT, "check.png");
-    SDL_Surface *picture = SpriteBase_GetImage(game->base, PICTURE_SLOT);
 
     Sprite *player = SpriteBase_GetSprite(game->base, PLAYER_SLOT);
-    Sprite_SetImage(player, PICTURE_SLOT, picture);
-    player->w = player->h = PLAYER_SIZE;
+    Sprite_Show(player, game->base, PICTURE_SLOT);
+    player->w = player->h = PLAYER_SIZE; // only the picture's top-left part
     player->x = 20;
     player->y = SCREEN_H / 2;
-    player->alpha = 255;
-    player->visible = 1;
 
     Sprite *spinner = SpriteBase_GetSprite(game->base, SPINNER_SLOT);
-    Sprite_SetImage(spinner, PICTURE_SLOT, picture);
-    spinner->w = spinner->h = 128; // the whole picture
-    spinner->x = (SCREEN_W - 128) / 2;
-    spinner->y = (SCREEN_H - 128) / 2;
+    Sprite_Show(spinner, game->base, PICTURE_SLOT); // the whole picture, 128 x 128
+    spinner->x = (SCREEN_W - spinner->w) / 2;
+    spinner->y = (SCREEN_H - spinner->h) / 2;
     spinner->scaleX = 0.75f; // scaled or turned: drawn by the rotate-and-scale renderer
     spinner->scaleY = 0.75f;
-    spinner->alpha = 255;
-    spinner->visible = 1;
 
     game->player = player;
     game->spinner = spinner;
@@ -132,22 +126,14 @@ bool Script_Parse(const char *arg, ScriptEvent *out)
     return false;
 }
 
-// --- what the frame loop calls ---------------------------------------------------------
-
-Uint32 Ticks(void *) { return SDL_GetTicks(); }
-void Delay(void *, Uint32 ms) { SDL_Delay(ms); }
-void Poll(void *) { Input_Poll(); }
-int QuitRequested(void *) { return Input_QuitRequested(); }
-PadButtons Buttons(void *) { return Input_GetButtons(0); }
-void Print(void *, const char *text) { Text_Print(text); }
-
-void Render(void *context)
+// Before each render: the loop's debug lines and the game's own, then the script.
+void Game_BeforeRender(void *context, const FrameLoop *loop)
 {
     Game *game = static_cast<Game *>(context);
+    FrameLoop_PrintDebugLines(loop, Input_GetButtons(0));
     char line[TEXT_LINE_SIZE];
     std::snprintf(line, sizeof line, "Jumps : %d", game->jumps);
     Text_Print(line);
-    SpriteBase_Render(game->base);
     game->frame++;
     Script_Push(game); // the next frame's first poll sees them
 }
@@ -165,33 +151,19 @@ int main(int argc, char **argv)
         }
     }
 
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
-        std::fprintf(stderr, "pad_game: SDL_Init: %s\n", SDL_GetError());
-        return 1;
-    }
-    Input_Init();
-    Sound_Init(); // opens the audio device and reads sounddat.lst
-    game.base = SpriteBase_Create(SCREEN_W, SCREEN_H, 16); // also starts the text overlay
+    game.base = SpriteBase_Start(SCREEN_W, SCREEN_H, 16); // SDL, input, sound, screen, text overlay
     if (game.base == nullptr) {
         std::fprintf(stderr, "pad_game: no screen: %s\n", SDL_GetError());
-        SDL_Quit();
+        std::free(game.script);
         return 1;
     }
     SpriteBase_SetCaption(game.base, "pad_game");
     Game_Load(&game);
-
-    FrameLoop loop;
-    FrameLoop_Init(&loop, SDL_GetTicks());
-    const FrameLoopOps ops = {&game, Ticks, Delay, Poll, Game_Update, QuitRequested, Buttons, Print, Render};
-    while (!FrameLoop_RunFrame(&loop, &ops)) {
-    }
+    FrameLoop_Run(game.base, Game_Update, Game_BeforeRender, &game);
 
     std::printf("pad_game: %d frames, player at %d,%d, %d jumps\n", game.frame, game.player->x, game.player->y,
                 game.jumps);
-    SpriteBase_Destroy(game.base);
-    Sound_Quit();
-    Input_Quit();
-    SDL_Quit();
+    SpriteBase_Stop(game.base);
     std::free(game.script);
     return 0;
 }

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int SCREEN_W = 320;
-constexpr int SCREEN_H = 240;
+constexpr int SCREEN_W = SCENE_SCREEN_W;
+constexpr int SCREEN_H = SCENE_SCREEN_H;
 constexpr int MAX_X = 191;
 constexpr int MAX_Y = 111;
 
@@ -102,7 +102,7 @@ protected:
     // The loading update after the program's seeding.
     void Load()
     {
-        std::srand(1);
+        std::srand(SCENE_SEED);
         ASSERT_EQ(Update(), 0);
     }
 
@@ -225,7 +225,7 @@ TEST_F(SceneTest, SeedOneGivesTheKnownLayout)
 
 TEST_F(SceneTest, LayoutTakesFiveDrawsPerMoverInOrder)
 {
-    std::srand(1);
+    std::srand(SCENE_SEED);
     std::vector<int> draws(321);
     for (int &draw : draws)
         draw = std::rand();
@@ -718,7 +718,7 @@ TEST_F(SceneTest, EveryRenderedFrameShowsExactlyTheShownSprites)
     const FrameLoopOps ops = {&run, RunTicks, RunDelay, RunPoll, RunUpdate, RunQuitRequested, RunButtons, RunPrint, RunRender};
     FrameLoop loop;
     FrameLoop_Init(&loop, run.ticks);
-    std::srand(1);
+    std::srand(SCENE_SEED);
 
     const int frames = 150;
     int presses = 0;

@@ -30,8 +30,8 @@ constexpr int PHASE_SHOWN[PHASE_COUNT] = {63, 1, 6, 2, 10, 63, 1, 4, 8, 1};
 enum { TURN_OFF, TURN_ON, TURN_FREE };
 constexpr int PHASE_TURN[PHASE_COUNT] = {TURN_FREE, TURN_OFF, TURN_OFF, TURN_ON, TURN_OFF,
                                          TURN_FREE, TURN_OFF, TURN_OFF, TURN_OFF, TURN_OFF};
-constexpr int MAX_X = 320 - 128 - 1;
-constexpr int MAX_Y = 240 - 128 - 1;
+constexpr int MAX_X = SCENE_SCREEN_W - 128 - 1;
+constexpr int MAX_Y = SCENE_SCREEN_H - 128 - 1;
 constexpr int FRAME_CHECK_PERIOD = 997;
 
 struct SoakKey {
@@ -86,7 +86,7 @@ protected:
         Input_Init();
         base = SpriteBase_Create(320, 240, 16);
         ASSERT_NE(base, nullptr);
-        std::srand(1);
+        std::srand(SCENE_SEED);
         scene = Scene_Create(base);
         ASSERT_NE(scene, nullptr);
     }

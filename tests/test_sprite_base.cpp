@@ -260,7 +260,7 @@ TEST(SpriteBaseSprite, NewSpriteHasItsDefaultsAndZeroElsewhere)
         EXPECT_EQ(s->h, 0);
         EXPECT_EQ(s->srcX, 0);
         EXPECT_EQ(s->srcY, 0);
-        EXPECT_EQ(s->alpha, 0);
+        EXPECT_EQ(s->alpha, 255);
         Sprite_Destroy(s);
     }
 }

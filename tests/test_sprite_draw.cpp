@@ -2,6 +2,7 @@
 // their per-sprite alpha, and the rotate-and-scale renderer with its guards.
 #include <spritefw/sprite_base.h>
 #include "sprite/sprite_internal.h"
+#include "rotozoom_oracle.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -64,26 +65,6 @@ Uint16 PictureOrZero(std::int64_t x, std::int64_t y)
     return PictureValue(static_cast<int>(x), static_cast<int>(y));
 }
 
-// 1024 * sin and cos of whole degrees, as the renderer defines them.
-int TableSin(int degrees)
-{
-    return static_cast<int>(1024.0 * std::sin(degrees * 3.14159265 / 180.0));
-}
-
-int TableCos(int degrees)
-{
-    return static_cast<int>(1024.0 * std::cos(degrees * 3.14159265 / 180.0));
-}
-
-// Whole degrees 0..359 of an angle, reduced exactly in double precision.
-float WholeDegree(float angle)
-{
-    int a = static_cast<int>(std::fmod(static_cast<double>(angle), 360.0));
-    if (a < 0)
-        a += 360;
-    return static_cast<float>(a);
-}
-
 using PixelFn = std::function<Uint16(int, int)>;
 
 // Compares every pixel of a 16-bit surface with expect(x, y) and names the first differences.
@@ -124,8 +105,8 @@ PixelFn Everywhere(Uint16 value)
     return [value](int, int) { return value; };
 }
 
-// The renderer's box worked out straight from its definition, with wide integers and closed
-// forms instead of running sums; only for sprites the renderer draws.
+// The renderer's box from its closed form (Oracle_Box), sampled from the test picture's
+// own values; only for sprites the renderer draws.
 struct ReferenceBox {
     int side;
     int left;
@@ -135,38 +116,17 @@ struct ReferenceBox {
 
 ReferenceBox ReferenceRotoZoom(const Sprite &s)
 {
-    const int a = static_cast<int>(WholeDegree(s.angle));
-    const std::int64_t sa = TableSin(a);
-    const std::int64_t ca = TableCos(a);
-    const std::int64_t zoomX = static_cast<std::int64_t>(s.scaleX * 1024.0f);
-    const std::int64_t zoomY = static_cast<std::int64_t>(s.scaleY * 1024.0f);
-    const std::int64_t stepX = 1048576 / zoomX;
-    const std::int64_t stepY = 1048576 / zoomY;
-    const std::int64_t dUc = stepX * ca / 1024;
-    const std::int64_t dVc = stepX * sa / 1024;
-    const std::int64_t dUr = -(stepY * sa) / 1024;
-    const std::int64_t dVr = stepY * ca / 1024;
-    std::int64_t boxW = zoomX * s.w;
-    std::int64_t boxH = zoomY * s.h;
-    if (a != 0) {
-        boxW = static_cast<std::int64_t>(s.scaleX * 1448.0f) * s.w;
-        boxH = static_cast<std::int64_t>(s.scaleY * 1448.0f) * s.h;
-    }
-    const std::int64_t n = std::max(boxW, boxH) / 1024;
-    const std::int64_t halfX = stepX * -n / 2;
-    const std::int64_t halfY = stepY * -n / 2;
-    const std::int64_t u0 = static_cast<std::int64_t>(std::floor(s.w / 2.0)) * 1024 + (halfX * ca - halfY * sa) / 1024;
-    const std::int64_t v0 = static_cast<std::int64_t>(std::floor(s.h / 2.0)) * 1024 + (halfX * sa + halfY * ca) / 1024;
-
+    const OracleBox b = Oracle_Box(s);
     ReferenceBox box;
-    box.side = static_cast<int>(n);
-    box.left = s.x + s.w / 2 - box.side / 2;
-    box.top = s.y + s.h / 2 - box.side / 2;
+    box.side = static_cast<int>(b.side);
+    box.left = static_cast<int>(b.left);
+    box.top = static_cast<int>(b.top);
+    const std::int64_t n = b.side;
     box.pixels.resize(static_cast<size_t>(n * n));
     for (std::int64_t j = 0; j < n; j++) {
         for (std::int64_t i = 0; i < n; i++) {
-            const std::int64_t u = u0 + j * dUr + i * dUc;
-            const std::int64_t v = v0 + j * dVr + i * dVc;
+            const std::int64_t u = b.u0 + j * b.dUr + i * b.dUc;
+            const std::int64_t v = b.v0 + j * b.dVr + i * b.dVc;
             Uint16 value = 0;
             if (u >= 0 && u < std::int64_t{s.w} * 1024 && v >= 0 && v < std::int64_t{s.h} * 1024)
                 value = PictureOrZero(s.srcX + u / 1024, s.srcY + v / 1024);
@@ -263,8 +223,8 @@ protected:
 TEST(TrigTables, EveryEntryIsTheTruncatedProductComputedInDouble)
 {
     for (int i = 0; i < TRIG_TABLE_SIZE; i++) {
-        EXPECT_EQ(SinTable[i], TableSin(i)) << "degree " << i;
-        EXPECT_EQ(CosTable[i], TableCos(i)) << "degree " << i;
+        EXPECT_EQ(SinTable[i], Oracle_TableSin(i)) << "degree " << i;
+        EXPECT_EQ(CosTable[i], Oracle_TableCos(i)) << "degree " << i;
     }
     // The approximate pi makes these differ by one from an exact-pi table.
     EXPECT_EQ(SinTable[150], 512);
@@ -551,8 +511,8 @@ TEST_F(SpriteDrawTest, AnglesReduceToTheSameWholeDegree)
     };
     const Case cases[] = {
         {360.0f, 0.0f},  {-725.5f, 355.0f}, {-1.0f, 359.0f}, {-0.5f, 0.0f},
-        {-360.0f, 0.0f}, {720.75f, 0.0f},   {361.9f, 1.0f},  {1.0e30f, WholeDegree(1.0e30f)},
-        {-1.0e30f, WholeDegree(-1.0e30f)},
+        {-360.0f, 0.0f}, {720.75f, 0.0f},   {361.9f, 1.0f},  {1.0e30f, static_cast<float>(Oracle_WholeDegree(1.0e30f))},
+        {-1.0e30f, static_cast<float>(Oracle_WholeDegree(-1.0e30f))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "angle " << c.angle << " like " << c.same);

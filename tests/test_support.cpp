@@ -1,3 +1,5 @@
+// The unit tests' helpers: a temporary working directory per test, 16-bit pixel access
+// and the paths of the data files.
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
 /// \file
 /// The paced frame loop: logic steps with frame skip, debug lines, render, wait.
 ///
-/// A game fills a FrameLoopOps with its own calls and runs FrameLoop_RunFrame until it
-/// returns nonzero. Each frame runs one logic step, or more when the previous frame was
-/// slow (the frame skip), queues four debug lines, renders once and waits out the rest of
-/// FRAME_MS after the work before the render.
+/// A game runs the whole loop with FrameLoop_Run (game.h). FrameLoop_RunFrame runs one
+/// frame through a FrameLoopOps of the caller's own calls, e.g. a scripted clock in a test:
+/// one logic step, or more when the previous frame was slow (the frame skip), four debug
+/// lines through its print, one render, then a wait for the rest of FRAME_MS after the work
+/// before the render.
 #pragma once
 
 #include <spritefw/input.h>
@@ -41,3 +42,7 @@ struct FrameLoop {
 void FrameLoop_Init(FrameLoop *loop, Uint32 frameStart);
 /// Runs one frame; returns nonzero when the loop must end after it.
 int FrameLoop_RunFrame(FrameLoop *loop, const FrameLoopOps *ops);
+/// Queues the loop's four debug lines with Text_Print: the step count, the work and draw
+/// times of the last frame, the frame skip and the pad bits given, as FrameLoop_RunFrame
+/// queues them through its print.
+void FrameLoop_PrintDebugLines(const FrameLoop *loop, PadButtons buttons);

@@ -1,10 +1,11 @@
 /// \file
 /// Sprite base: the display, its image bank and the sprite table.
 ///
-/// A game creates one SpriteBase, loads pictures into numbered image slots, takes sprites
-/// from the table by number, points them at images and sets their position, size, source
-/// rectangle, scale, angle and alpha; once a frame SpriteBase_Render draws every visible
-/// sprite in slot order, lays the debug text over them, shows the frame and clears it.
+/// A game creates one SpriteBase (SpriteBase_Start in game.h does it with the rest), loads
+/// pictures into numbered image slots, takes sprites from the table by number, points them
+/// at pictures (Sprite_Show) and sets their position, size, source rectangle, scale, angle
+/// and alpha; once a frame SpriteBase_Render draws every visible sprite in slot order, lays
+/// the debug text over them, shows the frame and clears it.
 #pragma once
 
 #include <SDL.h>
@@ -17,20 +18,28 @@ constexpr int MAX_SPRITES = 1024; ///< Sprites 0 to 1023, drawn in that order.
 struct ImageBank;
 
 /// One sprite: which part of which picture to draw where, and how.
+///
+/// Start values, as SpriteBase_Create makes the table: hidden, no picture (imageId -1,
+/// image null), at 0, 0 with w, h, srcX and srcY 0, scale 1.0, angle 0 and alpha 255
+/// (opaque). Sprite_Show fills in picture, size and visibility in one call.
+///
+/// At natural size and angle (scale 1.0, angle 0) the part is blitted with its top-left
+/// corner at (x, y). Scaled or turned, it is drawn into a square box centred on the centre
+/// of that rectangle, (x + w / 2, y + h / 2) in whole pixels, big enough for the turned part.
 struct Sprite {
-    std::int32_t imageId; ///< The image slot the sprite shows, as given to Sprite_SetImage; -1 for none.
-    std::int32_t visible; ///< 1: drawn by SpriteBase_Render; 0: not (new sprites start hidden).
-    std::int32_t x;       ///< Screen position of the top-left corner, in pixels.
-    std::int32_t y;       ///< Screen position of the top-left corner, in pixels.
-    std::int32_t w;       ///< Width of the part of the picture shown, in pixels.
-    std::int32_t h;       ///< Height of the part of the picture shown, in pixels.
-    std::int32_t srcX;    ///< Left edge of that part within the picture.
-    std::int32_t srcY;    ///< Top edge of that part within the picture.
-    float scaleX;         ///< Horizontal scale, 1.0 for natural size.
-    float scaleY;         ///< Vertical scale, 1.0 for natural size.
-    float angle;          ///< Turn in degrees, counter-clockwise on screen, about the sprite's centre.
-    std::uint8_t alpha;   ///< Opacity of plain drawing, 255 opaque; not applied when scaled or turned.
-    SDL_Surface *image;   ///< The picture drawn (not owned); null: nothing is drawn.
+    std::int32_t imageId; ///< The image slot the sprite shows, as given to Sprite_SetImage; starts at -1 (none).
+    std::int32_t visible; ///< 1: drawn by SpriteBase_Render; 0: not. Starts at 0.
+    std::int32_t x;       ///< Screen position of the rectangle's left edge, in pixels; starts at 0.
+    std::int32_t y;       ///< Screen position of the rectangle's top edge, in pixels; starts at 0.
+    std::int32_t w;       ///< Width of the part of the picture shown, in pixels; starts at 0 (nothing shown).
+    std::int32_t h;       ///< Height of the part of the picture shown, in pixels; starts at 0 (nothing shown).
+    std::int32_t srcX;    ///< Left edge of that part within the picture; starts at 0.
+    std::int32_t srcY;    ///< Top edge of that part within the picture; starts at 0.
+    float scaleX;         ///< Horizontal scale, 1.0 (the start value) for natural size.
+    float scaleY;         ///< Vertical scale, 1.0 (the start value) for natural size.
+    float angle;          ///< Turn in degrees, counter-clockwise on screen, about the centre; starts at 0.
+    std::uint8_t alpha;   ///< Opacity of plain drawing, 255 (the start value) opaque; not applied when scaled or turned.
+    SDL_Surface *image;   ///< The picture drawn (not owned); starts null: nothing is drawn.
 };
 
 /// The visibility pass's working regions; internal to the framework.

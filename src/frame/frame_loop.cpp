@@ -1,4 +1,8 @@
+// The paced frame loop: logic steps with frame skip, the hook before the render (the
+// debug lines for FrameLoop_RunFrame), the render and the wait that keeps 16 ms frames.
 #include <spritefw/frame_loop.h>
+#include <spritefw/game.h>
+#include <spritefw/text.h>
 #include "frame/frame_loop_internal.h"
 
 #include <cstdio>
@@ -10,12 +14,33 @@ namespace {
 char textBuffer[128];
 constexpr int TEXT_LIMIT = 127;
 
-void PrintLine(const FrameLoopOps *ops)
+// Formats the loop's four debug lines and hands each to print.
+template <typename Print>
+void DebugLines(const FrameLoop *loop, PadButtons buttons, Print print)
 {
-    ops->print(ops->context, textBuffer);
+    std::snprintf(textBuffer, TEXT_LIMIT, "%d", loop->stepCount);
+    print(textBuffer);
+    std::snprintf(textBuffer, TEXT_LIMIT, "Work Time : W%02d/D%02d/%d", loop->workTime, loop->drawTime, FRAME_MS);
+    print(textBuffer);
+    std::snprintf(textBuffer, TEXT_LIMIT, "Frame Skip : %d", loop->frameSkip);
+    print(textBuffer);
+    std::snprintf(textBuffer, TEXT_LIMIT, "Key Input : %x", static_cast<unsigned>(buttons));
+    print(textBuffer);
+}
+
+// The debug lines through the ops' own print and pad, as FrameLoop_RunFrame gives them.
+void OpsDebugLines(void *opsPointer, const FrameLoop *loop)
+{
+    const FrameLoopOps *ops = static_cast<const FrameLoopOps *>(opsPointer);
+    DebugLines(loop, ops->buttons(ops->context), [ops](const char *line) { ops->print(ops->context, line); });
 }
 
 } // namespace
+
+void FrameLoop_PrintDebugLines(const FrameLoop *loop, PadButtons buttons)
+{
+    DebugLines(loop, buttons, [](const char *line) { Text_Print(line); });
+}
 
 int FrameLoop_WaitTime(std::int32_t workTime)
 {
@@ -48,6 +73,11 @@ void FrameLoop_Init(FrameLoop *loop, Uint32 frameStart)
 
 int FrameLoop_RunFrame(FrameLoop *loop, const FrameLoopOps *ops)
 {
+    return FrameLoop_RunFrameWith(loop, ops, OpsDebugLines, const_cast<FrameLoopOps *>(ops));
+}
+
+int FrameLoop_RunFrameWith(FrameLoop *loop, const FrameLoopOps *ops, FrameLoopHook beforeRender, void *hookData)
+{
     void *context = ops->context;
 
     for (std::int32_t i = 0; i <= loop->frameSkip;) {
@@ -63,14 +93,8 @@ int FrameLoop_RunFrame(FrameLoop *loop, const FrameLoopOps *ops)
         }
     }
 
-    std::snprintf(textBuffer, TEXT_LIMIT, "%d", loop->stepCount);
-    PrintLine(ops);
-    std::snprintf(textBuffer, TEXT_LIMIT, "Work Time : W%02d/D%02d/%d", loop->workTime, loop->drawTime, FRAME_MS);
-    PrintLine(ops);
-    std::snprintf(textBuffer, TEXT_LIMIT, "Frame Skip : %d", loop->frameSkip);
-    PrintLine(ops);
-    std::snprintf(textBuffer, TEXT_LIMIT, "Key Input : %x", static_cast<unsigned>(ops->buttons(context)));
-    PrintLine(ops);
+    if (beforeRender != nullptr)
+        beforeRender(hookData, loop);
 
     loop->workTime = FrameLoop_Elapsed(ops->getTicks(context), loop->frameStart);
     ops->render(context);

@@ -2,6 +2,9 @@
 // difference. Internal to the framework; not installed.
 #pragma once
 
+#include <spritefw/frame_loop.h>
+#include <spritefw/game.h>
+
 #include <SDL.h>
 #include <cstdint>
 
@@ -11,3 +14,7 @@ int FrameLoop_WaitTime(std::int32_t workTime);
 std::int32_t FrameLoop_NextSkip(std::int32_t drawTime);
 /// Ticks elapsed from start to now as a signed 32-bit wrap-around difference.
 std::int32_t FrameLoop_Elapsed(Uint32 now, Uint32 start);
+
+/// One frame as FrameLoop_RunFrame runs it, with beforeRender(hookData, loop) in place of the
+/// four debug lines; beforeRender may be null.
+int FrameLoop_RunFrameWith(FrameLoop *loop, const FrameLoopOps *ops, FrameLoopHook beforeRender, void *hookData);

@@ -1,12 +1,12 @@
-// The sprite framework's test program: start-up, the frame loop, shutdown.
-#include <spritefw/frame_loop.h>
-#include <spritefw/input.h>
-#include <spritefw/sound.h>
-#include <spritefw/sprite_base.h>
-#include <spritefw/text.h>
+// The sprite framework's test program: start-up, the paced loop over the test scene with
+// the loop's four debug lines, shutdown. One frame runs this chain:
+//   FrameLoop_Run (src/game/game.cpp) -> FrameLoop_RunFrameWith (src/frame/frame_loop.cpp):
+//   Input_Poll (src/input) and Scene_Update (src/scene) per logic step -> PrintDebugLines
+//   below -> SpriteBase_Render (src/sprite/sprite_base.cpp): SpriteBase_DrawSprites
+//   (sprite_visibility.cpp, sprite_plain.cpp, rotozoom.cpp), Text_Flush (src/text) -> wait.
+#include <spritefw/spritefw.h>
 #include "scene/scene.h"
 
-#include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,64 +14,26 @@ namespace {
 
 const char *caption = "Sprite base - test";
 
-constexpr Uint32 SDL_START_FLAGS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
-static_assert(SDL_START_FLAGS == 0x231, "start flags");
-
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 240;
-constexpr int SCREEN_BPP = 16;
-constexpr unsigned RANDOM_SEED = 1;
-
-struct Program {
-    SpriteBase *spriteBase;
-    SpriteTestScene *scene;
-};
-
-Uint32 RealTicks(void *) { return SDL_GetTicks(); }
-void RealDelay(void *, Uint32 ms) { SDL_Delay(ms); }
-void Poll(void *) { Input_Poll(); }
-int Update(void *context, int stepCount) { return Scene_Update(static_cast<Program *>(context)->scene, stepCount); }
-int QuitRequested(void *) { return Input_QuitRequested(); }
-PadButtons Pad0Buttons(void *) { return Input_GetButtons(0); }
-void Print(void *, const char *text) { Text_Print(text); }
-void Render(void *context) { SpriteBase_Render(static_cast<Program *>(context)->spriteBase); }
+int Update(void *scene, int stepCount) { return Scene_Update(static_cast<SpriteTestScene *>(scene), stepCount); }
+void PrintDebugLines(void *, const FrameLoop *loop) { FrameLoop_PrintDebugLines(loop, Input_GetButtons(0)); }
 
 } // namespace
 
 int main(int, char **)
 {
-    if (SDL_Init(SDL_START_FLAGS) != 0) {
+    SpriteBase *base = SpriteBase_Start(SCENE_SCREEN_W, SCENE_SCREEN_H, SCENE_SCREEN_BPP);
+    if (base == nullptr) {
+        // No SDL or no display: one message, nothing left running.
         std::puts("SDL initialize error.");
         std::exit(-1);
     }
-    Input_Init();
-    Sound_Init();
+    SpriteBase_SetCaption(base, caption);
 
-    Program program{};
-    program.spriteBase = SpriteBase_Create(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP);
-    if (program.spriteBase == nullptr) {
-        // No display: report it like a failed SDL start, after undoing what did start.
-        std::puts("SDL initialize error.");
-        Sound_Quit();
-        Input_Quit();
-        SDL_Quit();
-        std::exit(-1);
-    }
-    SpriteBase_SetCaption(program.spriteBase, caption);
+    std::srand(SCENE_SEED);
+    SpriteTestScene *scene = Scene_Create(base);
+    FrameLoop_Run(base, Update, PrintDebugLines, scene);
 
-    FrameLoop loop;
-    FrameLoop_Init(&loop, SDL_GetTicks());
-    std::srand(RANDOM_SEED);
-    program.scene = Scene_Create(program.spriteBase);
-
-    const FrameLoopOps ops = {&program, RealTicks, RealDelay, Poll, Update, QuitRequested, Pad0Buttons, Print, Render};
-    while (!FrameLoop_RunFrame(&loop, &ops)) {
-    }
-
-    Scene_Destroy(program.scene);
-    SpriteBase_Destroy(program.spriteBase);
-    Sound_Quit();
-    Input_Quit();
-    SDL_Quit();
+    Scene_Destroy(scene);
+    SpriteBase_Stop(base);
     return 0;
 }

@@ -1,3 +1,5 @@
+// Load failures told once per file on standard error, naming the file, the working
+// directory and SDL's reason.
 #include "report/report.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The test program's scene: a loading step lays out 64 movers from rand(); every later
+// step bounces them, shows or hides one per Up or Down press and turns sprite 0 on Space.
 #include "scene/scene.h"
 
 #include <spritefw/input.h>
@@ -14,9 +16,9 @@ constexpr int STATE_RUNNING = 1;
 constexpr int PICTURE_SLOT = 0;
 constexpr const char *PICTURE_PATH = "check.png";
 constexpr int SPRITE_SIZE = 128;
-// A 128 x 128 sprite stays wholly on the 320 x 240 screen within these bounds.
-constexpr int MAX_X = 320 - SPRITE_SIZE - 1;
-constexpr int MAX_Y = 240 - SPRITE_SIZE - 1;
+// A 128 x 128 sprite stays wholly on the screen within these bounds.
+constexpr int MAX_X = SCENE_SCREEN_W - SPRITE_SIZE - 1;
+constexpr int MAX_Y = SCENE_SCREEN_H - SPRITE_SIZE - 1;
 constexpr int START_X_RANGE = 192;
 constexpr int START_Y_RANGE = 112;
 constexpr int COUNTER_RANGE = 128;

@@ -1,10 +1,16 @@
-// The sprite test scene: 64 bouncing sprites of one picture.
+// The sprite test scene: 64 bouncing sprites of one picture, and the screen it is made for.
 #pragma once
 
 #include <cstdint>
 
 struct SpriteBase;
 struct Sprite;
+
+// The test program's screen (the handheld's) and the seed that fixes the scene's layout.
+constexpr int SCENE_SCREEN_W = 320;
+constexpr int SCENE_SCREEN_H = 240;
+constexpr int SCENE_SCREEN_BPP = 16;
+constexpr unsigned SCENE_SEED = 1;
 
 constexpr int SCENE_MOVERS = 64;
 

@@ -1,3 +1,5 @@
+// Sound: the mixer device, the sound list read at start-up (music names, decoded
+// effects), music by slot and effects on a rotation of eight mixer channels.
 #include <spritefw/sound.h>
 #include "sound/sound_state.h"
 

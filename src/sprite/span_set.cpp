@@ -1,3 +1,5 @@
+// The span set: screen pixels covered by rectangles, as horizontal bands of sorted column
+// spans in storage sized once for the screen, for the visibility pass.
 #include "sprite/span_set.h"
 
 #include <algorithm>

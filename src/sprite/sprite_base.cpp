@@ -1,7 +1,10 @@
+// The sprite base: the screen, the image bank and the sprite table, their life, picture
+// loads, and SpriteBase_Render, the frame's draw, show and clear.
 #include <spritefw/sprite_base.h>
 
 #include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
+#include "game/game_internal.h"
 #include "report/report.h"
 #include "sprite/sprite_render.h"
 #include "text/text_internal.h"
@@ -87,6 +90,7 @@ void SpriteBase_Render(SpriteBase *base)
 {
     SpriteBase_DrawSprites(base);
     Text_Flush(base);
+    SpriteBase_WritePendingFrame(base);
     SDL_UpdateRect(base->screen, 0, 0, static_cast<Uint32>(base->width), static_cast<Uint32>(base->height));
     // Cleared after it is shown, so the next frame draws onto black.
     SDL_FillRect(base->screen, nullptr, 0);
@@ -161,6 +165,7 @@ Sprite *Sprite_Create()
     std::memset(sprite, 0, sizeof *sprite);
     sprite->imageId = -1;
     sprite->visible = 0;
+    sprite->alpha = 255;
     sprite->scaleX = 1.0f;
     sprite->scaleY = 1.0f;
     sprite->angle = 0.0f;

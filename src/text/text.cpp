@@ -1,3 +1,5 @@
+// The debug text overlay: the font sheet, the queue of up to 20 lines a frame, and the
+// overlay surface they are drawn on and copied from onto the screen.
 #include <spritefw/text.h>
 #include "text/text_state.h"
 

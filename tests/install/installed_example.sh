@@ -81,5 +81,33 @@ run no-press "$work/cmake-shared/pad_game" 20:right 50:-right 150:quit
 check_run no-press 151 0
 python3 "$here/check_disk_audio.py" "$work/no-press.raw" silent || fail "no-press: audio"
 
+# The minimal game, on the short path: its third frame saved through SPRITEFW_SAVE_FRAME
+# shows the picture at the top left; SIGTERM ends it as a window's close does.
+mkdir -p "$work/run-minimal"
+cp -R "$data_dir"/. "$work/run-minimal"/
+(cd "$work/run-minimal" && LD_LIBRARY_PATH="$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" SDL_VIDEODRIVER=dummy \
+   SDL_AUDIODRIVER=dummy SPRITEFW_SAVE_FRAME=3:frame3.bmp exec "$work/cmake-shared/minimal") &
+minimal=$!
+for _ in $(seq 1 100); do [ -s "$work/run-minimal/frame3.bmp" ] && break; sleep 0.05; done
+kill -TERM "$minimal" 2>/dev/null
+wait "$minimal" || fail "minimal: exit status $?"
+python3 - "$work/run-minimal/frame3.bmp" <<'PY' || fail "minimal: frame 3"
+import struct, sys
+bmp = open(sys.argv[1], 'rb').read()
+offset, = struct.unpack_from('<I', bmp, 10)
+w, h, _, bits = struct.unpack_from('<iiHH', bmp, 18)
+assert (w, abs(h)) == (320, 240) and bits in (16, 24, 32), (w, h, bits)
+size = bits // 8
+row = (w * size + 3) & ~3
+def pixel(x, y):
+    y = h - 1 - y if h > 0 else y
+    at = offset + y * row + x * size
+    return bmp[at:at + size] != bytes(size)
+lit = sum(pixel(x, y) != 0 for y in range(128) for x in range(128))
+dark = sum(pixel(x, y) != 0 for y in range(130, 240) for x in range(130, 320))
+assert lit == 128 * 128 and dark == 0, (lit, dark)
+print("minimal: frame 3 shows the picture at 0,0 and nothing elsewhere")
+PY
+
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "ok: the installed framework builds and runs the example three ways"

@@ -3,6 +3,7 @@
     e2e_x11.py full      window, text, pictures, keys, and the three ways to quit
     e2e_x11.py valgrind  a short run under valgrind memcheck
     e2e_x11.py soak      5,000 frames or more with keys pressed throughout, memory watched
+    e2e_x11.py scale     SPRITEFW_SCALE=3: a 3 x window over SDL 2, one line and 1 x on classic SDL
 
 Environment: PROGRAM (the binary), DATA_DIR, SOURCE_DIR, BUILD_DIR (artifacts go to
 BUILD_DIR/e2e-artifacts). Exit status 0 = pass, 1 = fail, 77 = a needed tool is missing.
@@ -155,12 +156,8 @@ def window_properties(s):
     for prop in props:
         m = re.search(r'^%s\([A-Z_0-9]+\) = "(.*)"$' % prop, out, re.M)
         check(m and m.group(1) == xs.TITLE, '%s is not %r: %s' % (prop, xs.TITLE, out.strip()))
-    rc, out = s.tool('xwininfo', '-id', str(s.window))
-    check(rc == 0, 'xwininfo failed')
-    width = re.search(r'^\s*Width: (\d+)', out, re.M)
-    height = re.search(r'^\s*Height: (\d+)', out, re.M)
-    check(width and height and (int(width.group(1)), int(height.group(1))) == (320, 240),
-          'the window is not 320x240: %s' % out.strip())
+    size = s.window_size()
+    check(size == (320, 240), 'the window is not 320x240 but %dx%d' % size)
     log('window %#x: %s %r, 320x240 (SDL 1.2 over SDL %d)' % (s.window, ' and '.join(props), xs.TITLE, sdl_major))
 
 
@@ -259,6 +256,73 @@ def scenario_quit(s, data_dir, how):
         quit_and_check(s, 'q', lambda: s.xdotool_key('key', 'q'), QUIT_WITHIN)
     else:
         quit_and_check(s, 'WM_DELETE_WINDOW', lambda: s.conn.request_close(s.window), QUIT_WITHIN)
+
+SCALE = 3
+SCALE_SCREEN = '1280x1024x24'  # room for the whole 960 x 720 window, which must be on screen to read
+
+
+def shrink(rows, n, width, height):
+    """The frame under an n x nearest-neighbour enlargement, and the blocks that are not one colour."""
+    small = []
+    mixed = 0
+    for y in range(height):
+        block_rows = rows[n * y:n * y + n]
+        out = bytearray(3 * width)
+        for x in range(width):
+            colour = block_rows[0][3 * n * x:3 * n * x + 3]
+            out[3 * x:3 * x + 3] = colour
+            for row in block_rows:
+                if row[3 * n * x:3 * n * x + 3 * n] != colour * n:
+                    mixed += 1
+                    break
+        small.append(bytes(out))
+    return small, mixed
+
+
+def scale_messages(s):
+    with open(s.log, errors='replace') as f:
+        return [line for line in f.read().splitlines() if 'SPRITEFW_SCALE' in line]
+
+
+def scenario_scale(s, data_dir, value):
+    s.start_program(extra_env={'SPRITEFW_SCALE': value})
+    s.find_window()
+    screen = Screen(s, data_dir)
+    # The file of its SDL 1.2 tells: SDL 2 loaded beside the classic one (for SDL_mixer's MIDI) does not scale.
+    sdl_major = xs.linked_sdl_major(s.program)
+    scale = SCALE if value == str(SCALE) and sdl_major > 1 else 1
+    width, height = si.SCREEN_W * scale, si.SCREEN_H * scale
+
+    def probe():
+        s.alive()
+        if s.window_size() != (width, height):
+            return None
+        rows = s.conn.screenshot(s.window, width, height)
+        if rows is None:
+            return None
+        small, mixed = shrink(rows, scale, si.SCREEN_W, si.SCREEN_H)
+        lines = screen.font.read_lines(small)
+        if si.lines_problem(lines) is not None:
+            return None
+        return small, mixed, lines
+    try:
+        small, mixed, lines = wait_for('a %dx%d window showing the four debug lines' % (width, height), probe, 10)
+    except Failure:
+        raise Failure('%s; the window is %dx%d' % (sys.exc_info()[1], *s.window_size()))
+    check(mixed == 0, 'SPRITEFW_SCALE=%s: %d of the %d x %d blocks are not one colour' % (value, mixed, scale, scale))
+    check(screen.shown(small, lines, 'scale-%s' % value) == 1,
+          'SPRITEFW_SCALE=%s: the shrunk screen does not show the first frame' % value)
+    messages = scale_messages(s)
+    if scale > 1:
+        check(messages == [], 'SPRITEFW_SCALE=%s over SDL %d said: %r' % (value, sdl_major, messages))
+    else:
+        check(len(messages) == 1, 'SPRITEFW_SCALE=%s over SDL %d: %d lines about it, not 1: %r'
+              % (value, sdl_major, len(messages), messages))
+    log('SPRITEFW_SCALE=%s over SDL %d: a %dx%d window%s, the first frame exact, lines %r%s'
+        % (value, sdl_major, width, height, ', every %d x %d block one colour' % (scale, scale) if scale > 1 else '',
+           lines, ', said %r' % messages[0] if messages else ''))
+    # Quitting is the full scenario's to time; here the window's close just ends the run.
+    quit_and_check(s, 'WM_DELETE_WINDOW', lambda: s.conn.request_close(s.window), 5)
 
 
 def scenario_valgrind(s, data_dir, source_dir):
@@ -401,7 +465,7 @@ def scenario_soak(s, data_dir, source_dir, frames_wanted, seed):
 
 
 def main(argv):
-    if len(argv) < 2 or argv[1] not in ('full', 'valgrind', 'soak'):
+    if len(argv) < 2 or argv[1] not in ('full', 'valgrind', 'soak', 'scale'):
         print(__doc__)
         return 2
     mode = argv[1]
@@ -423,6 +487,11 @@ def main(argv):
                         scenario_full(s, data_dir)
                     else:
                         scenario_quit(s, data_dir, part)
+        elif mode == 'scale':
+            # The value asked for, then the refused ones: 1 x with one line on every SDL 1.2.
+            for value in (str(SCALE), '0', '9', 'big'):
+                with xs.Session(program, data_dir, artifacts, screen=SCALE_SCREEN) as s:
+                    scenario_scale(s, data_dir, value)
         elif mode == 'valgrind':
             with xs.Session(program, data_dir, artifacts) as s:
                 scenario_valgrind(s, data_dir, source_dir)

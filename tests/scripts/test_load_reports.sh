@@ -9,23 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-# Waits until SDL has taken over SIGTERM (it then becomes a quit event), then sends it.
-# Until its exec the background subshell still holds this shell's own handlers, so only
-# the program's process counts.
-program_exe=$(readlink -f "$PROGRAM")
-stop_program() {
-  local pid=$1 i mask
-  for i in $(seq 1 600); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
-    if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program_exe" ] && (( (16#$mask >> 14) & 1 )); then
-      kill -TERM "$pid"
-      return 0
-    fi
-    sleep 0.05
-  done
-  kill -KILL "$pid"
-}
+. "$(dirname "$0")/stop_program.sh"
 
 # run_case NAME SETUP EXPECTED_LINES: SETUP runs in the case's directory before the program;
 # EXPECTED_LINES are the report lines, in order, with @DIR@ for the working directory.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program binary run headless: it keeps running with no events, ends with status 0
-# on SIGTERM, and reports a failed SDL start with its one message and status 255.
+# on SIGTERM, writes a file only when SPRITEFW_SAVE_FRAME asks, and reports a failed SDL
+# start with its one message and status 255.
 # SDL_VIDEODRIVER is always set: left unset, SDL 1.2 picks a text-mode driver on its own.
 set -u
 
@@ -75,7 +76,32 @@ if ! cmp -s "$work/files-before" "$work/files-after"; then
   diff "$work/files-before" "$work/files-after" | sed 's/^/  /' >&2
 fi
 
-# 2. An unknown video driver: SDL cannot start.
+# 2. With SPRITEFW_SAVE_FRAME the program writes that frame, and only that file.
+save_dir="$work/save"
+mkdir -p "$save_dir"
+cp -R "$run_dir/." "$save_dir/"
+(
+  cd "$save_dir" &&
+  exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SPRITEFW_SAVE_FRAME=3:frame3.bmp "$PROGRAM" >/dev/null 2>&1
+) &
+pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$save_dir/frame3.bmp" ] && break
+  sleep 0.05
+done
+kill -TERM "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+pid=
+if [ "$(head -c 2 "$save_dir/frame3.bmp" 2>/dev/null)" != BM ]; then
+  fail "SPRITEFW_SAVE_FRAME=3:frame3.bmp wrote no BMP"
+fi
+(cd "$save_dir" && find . | sort) >"$work/files-saved"
+if [ "$(diff "$work/files-before" "$work/files-saved" | grep -c '^>')" -ne 1 ]; then
+  fail "SPRITEFW_SAVE_FRAME wrote other files than frame3.bmp:"
+  diff "$work/files-before" "$work/files-saved" | sed 's/^/  /' >&2
+fi
+
+# 3. An unknown video driver: SDL cannot start.
 (
   cd "$run_dir" &&
   exec env SDL_VIDEODRIVER=nosuch SDL_AUDIODRIVER=dummy "$PROGRAM" >"$work/stdout2" 2>"$work/stderr2"

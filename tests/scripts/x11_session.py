@@ -239,7 +239,8 @@ def die_with_parent():
 class Session:
     """One virtual X server, a temporary working directory with the data files, and the program."""
 
-    def __init__(self, program, data_dir, artifacts):
+    def __init__(self, program, data_dir, artifacts, screen='640x480x24'):
+        self.screen = screen
         self.program = program
         self.data_dir = data_dir
         self.artifacts = artifacts
@@ -281,7 +282,7 @@ class Session:
     def start_xvfb(self):
         read_fd, write_fd = os.pipe()
         # -displayfd lets the server take a free display number itself and tell us which.
-        self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_fd), '-screen', '0', '640x480x24',
+        self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_fd), '-screen', '0', self.screen,
                                       '-noreset', '-nolisten', 'tcp'],
                                      pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      preexec_fn=die_with_parent)
@@ -356,6 +357,14 @@ class Session:
             return int(ids[0]) if rc == 0 and ids else None
         self.window = wait_for('the window titled %r' % TITLE, probe, timeout, 0.05)
         return self.window
+
+    def window_size(self):
+        rc, out = self.tool('xwininfo', '-id', str(self.window))
+        check(rc == 0, 'xwininfo failed')
+        width = re.search(r'^\s*Width: (\d+)', out, re.M)
+        height = re.search(r'^\s*Height: (\d+)', out, re.M)
+        check(width and height, 'xwininfo gave no size: %s' % out.strip())
+        return int(width.group(1)), int(height.group(1))
 
     def shot(self):
         rows = self.conn.screenshot(self.window)

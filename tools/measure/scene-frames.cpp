@@ -28,10 +28,6 @@
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 240;
-constexpr int SCREEN_BPP = 16;
-constexpr unsigned RANDOM_SEED = 1;
 constexpr int MAX_SHOWN = 63;
 constexpr std::uint64_t FNV_OFFSET = 14695981039346656037ull;
 constexpr std::uint64_t FNV_PRIME = 1099511628211ull;
@@ -79,7 +75,7 @@ void RenderFrame(Driver *d)
         d->sum = HashScreen(d->sum, d->base->screen);
     if (--d->framesLeft == 0 && d->options.savePath != nullptr)
         d->saved = SDL_SaveBMP(d->base->screen, d->options.savePath) == 0;
-    SDL_UpdateRect(d->base->screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    SDL_UpdateRect(d->base->screen, 0, 0, SCENE_SCREEN_W, SCENE_SCREEN_H);
     SDL_FillRect(d->base->screen, nullptr, 0);
 }
 
@@ -185,13 +181,13 @@ int main(int argc, char **argv)
         return 1;
     }
     Input_Init();
-    d.base = SpriteBase_Create(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP);
+    d.base = SpriteBase_Create(SCENE_SCREEN_W, SCENE_SCREEN_H, SCENE_SCREEN_BPP);
     if (d.base == nullptr) {
         std::fprintf(stderr, "scene-frames: no screen: %s\n", SDL_GetError());
         SDL_Quit();
         return 1;
     }
-    std::srand(RANDOM_SEED);
+    std::srand(SCENE_SEED);
     d.scene = Scene_Create(d.base);
     if (d.options.paced)
         RunPacedFrames(&d);

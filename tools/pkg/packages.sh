@@ -4,8 +4,10 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-d
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libsdl-gfx1.2-dev doxygen
                xvfb xdotool x11-utils imagemagick valgrind time python3 libxdamage1 libxtst6
                libsdl2-2.0-0)
-# What cpack's Debian generator needs besides the build packages (tools/pkg/make-deb).
-DEB_PACKAGES=(file)
+# What the packages are checked with besides the build packages (tools/pkg/make-deb, lintian).
+DEB_PACKAGES=(lintian)
+# The bundles and their device test (tools/pkg/make-bundle, tests/bundle/).
+BUNDLE_PACKAGES=(unzip qemu-user-static python3)
 # Run-time libraries of the SDL 3 leg (SPRITEFW_TEST_SDL3=1, tools/pkg/sdl-backend).
 SDL3_PACKAGES=(libsdl3-0)
 # Host tools for the ARM cross builds (tools/pkg/spritefw-sysroot, test-arm.sh): the cross

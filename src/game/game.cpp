@@ -1,0 +1,203 @@
+// The short path for a game: SpriteBase_Start and SpriteBase_Stop around SDL, input, sound
+// and the sprite base; FrameLoop_Run on SDL's clock; Sprite_Show; the frame save; and the
+// SPRITEFW_SCALE and SPRITEFW_SAVE_FRAME variables.
+#include <spritefw/game.h>
+
+#include <spritefw/input.h>
+#include <spritefw/sound.h>
+#include "frame/frame_loop_internal.h"
+#include "game/game_internal.h"
+
+#include <SDL.h>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr Uint32 SDL_START_FLAGS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
+// sdl12-compat reports its own versions, 1.2.50 and later; classic SDL stopped at 1.2.15.
+constexpr int FIRST_COMPAT_PATCH = 50;
+constexpr std::size_t SAVE_PATH_SIZE = 4096;
+
+char pendingPath[SAVE_PATH_SIZE];
+const SpriteBase *pendingBase = nullptr;
+
+// What FrameLoop_Run's frames call back into.
+struct RunState {
+    SpriteBase *base;
+    FrameLoopStep step;
+    FrameLoopHook beforeRender;
+    void *userData;
+    int frames;
+    int saveFrame; // 0: none
+    const char *saveFile;
+};
+
+Uint32 Ticks(void *) { return SDL_GetTicks(); }
+void Delay(void *, Uint32 ms) { SDL_Delay(ms); }
+void Poll(void *) { Input_Poll(); }
+int QuitRequested(void *) { return Input_QuitRequested(); }
+
+int Step(void *context, int stepCount)
+{
+    RunState *run = static_cast<RunState *>(context);
+    return run->step(run->userData, stepCount);
+}
+
+void BeforeRender(void *context, const FrameLoop *loop)
+{
+    RunState *run = static_cast<RunState *>(context);
+    if (run->beforeRender != nullptr)
+        run->beforeRender(run->userData, loop);
+}
+
+void Render(void *context)
+{
+    RunState *run = static_cast<RunState *>(context);
+    run->frames++;
+    if (run->frames == run->saveFrame)
+        SpriteBase_SaveFrame(run->base, run->saveFile);
+    SpriteBase_Render(run->base);
+}
+
+} // namespace
+
+int SpriteBase_ParseScale(const char *text)
+{
+    if (text == nullptr || *text < '0' || *text > '9')
+        return 0;
+    errno = 0;
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 1 || value > SPRITEFW_MAX_SCALE)
+        return 0;
+    return static_cast<int>(value);
+}
+
+int SpriteBase_CanScaleWindow()
+{
+    return SDL_Linked_Version()->patch >= FIRST_COMPAT_PATCH;
+}
+
+int SpriteBase_ApplyScale(const char *text)
+{
+    if (text == nullptr)
+        return 1;
+    const int scale = SpriteBase_ParseScale(text);
+    if (scale == 0) {
+        std::fprintf(stderr, "spritefw: SPRITEFW_SCALE=%s refused: give a whole number from 1 to %d; the window stays 1x\n",
+                     text, SPRITEFW_MAX_SCALE);
+        return 1;
+    }
+    if (!SpriteBase_CanScaleWindow()) {
+        if (scale > 1)
+            std::fprintf(stderr, "spritefw: SPRITEFW_SCALE=%d: this SDL 1.2 cannot scale its window; it stays 1x\n", scale);
+        return 1;
+    }
+    char number[8];
+    std::snprintf(number, sizeof number, "%d", scale);
+    // The scale is read when the screen opens, the sampling when SDL's video starts.
+    setenv("SDL12COMPAT_WINDOW_SCALING", number, 1);
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 1);
+    return scale;
+}
+
+SpriteBase *SpriteBase_Start(int width, int height, int bpp)
+{
+    SpriteBase_ApplyScale(std::getenv("SPRITEFW_SCALE"));
+    if (SDL_Init(SDL_START_FLAGS) != 0) {
+        // A failed SDL_Init can leave the parts it started before the failing one running.
+        SDL_Quit();
+        return nullptr;
+    }
+    Input_Init();
+    Sound_Init();
+    SpriteBase *base = SpriteBase_Create(width, height, bpp);
+    if (base == nullptr) {
+        Sound_Quit();
+        Input_Quit();
+        SDL_Quit();
+    }
+    return base;
+}
+
+void SpriteBase_Stop(SpriteBase *base)
+{
+    if (base == nullptr)
+        return;
+    SpriteBase_Destroy(base);
+    Sound_Quit();
+    Input_Quit();
+    SDL_Quit();
+}
+
+bool FrameLoop_ParseSaveFrame(const char *text, int *frame, const char **file)
+{
+    if (text == nullptr || *text < '0' || *text > '9')
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != ':' || end[1] == '\0' || value < 1 || value > INT_MAX)
+        return false;
+    *frame = static_cast<int>(value);
+    *file = end + 1;
+    return true;
+}
+
+int FrameLoop_Run(SpriteBase *base, FrameLoopStep step, FrameLoopHook beforeRender, void *userData)
+{
+    if (base == nullptr || step == nullptr)
+        return 0;
+    RunState run = {base, step, beforeRender, userData, 0, 0, nullptr};
+    const char *save = std::getenv("SPRITEFW_SAVE_FRAME");
+    if (save != nullptr && !FrameLoop_ParseSaveFrame(save, &run.saveFrame, &run.saveFile))
+        std::fprintf(stderr, "spritefw: SPRITEFW_SAVE_FRAME=%s ignored: give FRAME:FILE, FRAME from 1\n", save);
+
+    const FrameLoopOps ops = {&run, Ticks, Delay, Poll, Step, QuitRequested, nullptr, nullptr, Render};
+    FrameLoop loop;
+    FrameLoop_Init(&loop, SDL_GetTicks());
+    while (!FrameLoop_RunFrameWith(&loop, &ops, BeforeRender, &run)) {
+    }
+    return run.frames;
+}
+
+void Sprite_Show(Sprite *sprite, SpriteBase *base, int imageSlot)
+{
+    if (sprite == nullptr)
+        return;
+    SDL_Surface *image = base != nullptr ? SpriteBase_GetImage(base, imageSlot) : nullptr;
+    if (image == nullptr) {
+        Sprite_SetImage(sprite, -1, nullptr);
+        sprite->visible = 0;
+        return;
+    }
+    Sprite_SetImage(sprite, imageSlot, image);
+    sprite->srcX = 0;
+    sprite->srcY = 0;
+    sprite->w = image->w;
+    sprite->h = image->h;
+    sprite->alpha = 255;
+    sprite->visible = 1;
+}
+
+int SpriteBase_SaveFrame(SpriteBase *base, const char *path)
+{
+    if (base == nullptr || path == nullptr || std::strlen(path) >= SAVE_PATH_SIZE)
+        return -1;
+    std::memcpy(pendingPath, path, std::strlen(path) + 1);
+    pendingBase = base;
+    return 0;
+}
+
+void SpriteBase_WritePendingFrame(SpriteBase *base)
+{
+    if (pendingBase == nullptr || pendingBase != base)
+        return;
+    pendingBase = nullptr;
+    if (SDL_SaveBMP(base->screen, pendingPath) != 0)
+        std::fprintf(stderr, "spritefw: could not save the frame to %s: %s\n", pendingPath, SDL_GetError());
+}
