@@ -41,7 +41,7 @@ export HOST_SCENE_FRAMES=$PWD/build-arm-host/scene-frames
 build=build-$arch
 # The toolchain is read from the cache after the first configure.
 toolchain=()
-[ -f "$build/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$arch.cmake)
+[ -f "$build/CMakeCache.txt" ] || toolchain=("-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$arch.cmake")
 cmake -S . -B "$build" "${toolchain[@]}" -DSPRITEFW_SYSROOT="$PWD/$sysroot" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPRITEFW_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"

@@ -41,6 +41,7 @@ cases=(
   "Fixture_DivideLoop|__aeabi_idiv|__aeabi_idiv|sdiv"
 )
 for entry in "${cases[@]}"; do
+  # shellcheck disable=SC2034  # armel, armhf and arm64 are read through ${!arch}
   IFS='|' read -r fn armel armhf arm64 <<<"$entry"
   for name in ${!arch}; do
     expect fail "$name" "$fn"
