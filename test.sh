@@ -1,62 +1,103 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite with CTest: the normal build, on the system's
-# SDL 1.2 and on a second SDL 1.2 implementation, then the unit tests and the program soak again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then the unit tests of the armel cross
-# build under qemu, and last both commands on a fresh minimal Debian 13.
+# Builds everything and runs the whole test suite with CTest, as a sequence of named legs
+# (docs/test-legs.md): the system's SDL 1.2, a second SDL 1.2, the Debian package in a throwaway
+# root, the sanitizers, the armel, armhf and arm64 cross builds under qemu, and a fresh minimal
+# Debian 13. A leg the machine cannot give is skipped with its reason; a closing summary names
+# each leg's result.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/pkg/packages.sh
+. tools/pkg/legs.sh
 bash tools/pkg/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
-# The API reference; an undocumented public name fails the build.
-cmake --build build --target docs
-ctest --test-dir build --output-on-failure -j "$jobs"
 
-# The whole suite once more on a second SDL 1.2, unpacked into build/ and loaded through the
-# environment (the system's library stays): sdl12-compat where the system has the classic
-# library; where the system's already is sdl12-compat, the same over SDL 3 (by default on
-# Debian 13; SPRITEFW_TEST_SDL3=0 or 1 decides). SPRITEFW_TEST_BACKEND=0 leaves it out.
-sdl=$(ldd build/spritetest | awk '$1 == "libSDL-1.2.so.0" {print $3}')
-sdl3_default=$( (. /etc/os-release && [ "${VERSION_CODENAME:-}" = trixie ]) && echo 1 || echo 0)
-case "$(readlink -f "$sdl")" in
-  *.so.0.11.*) backend=sdl12-compat ;;
-  *) backend=$([ "${SPRITEFW_TEST_SDL3:-$sdl3_default}" = 1 ] && echo sdl3 || true) ;;
-esac
-if [ "${SPRITEFW_TEST_BACKEND:-1}" = 1 ] && [ -n "$backend" ]; then
+# The normal build, the API reference (an undocumented public name fails it) and every test.
+leg_system() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j "$jobs"
+  cmake --build build --target docs
+  ctest --test-dir build --output-on-failure -j "$jobs"
+}
+
+# The second SDL 1.2, unpacked into build/ and loaded through the environment (the system's
+# library stays): sdl12-compat where the system has the classic library; where the system's
+# already is sdl12-compat, the same over SDL 3 (by default on Debian 13; SPRITEFW_TEST_SDL3=0
+# or 1 decides).
+second_sdl() {
+  local sdl sdl3_default
+  sdl=$(ldd build/spritetest | awk '$1 == "libSDL-1.2.so.0" {print $3}')
+  sdl3_default=$( (. /etc/os-release && [ "${VERSION_CODENAME:-}" = trixie ]) && echo 1 || echo 0)
+  case "$(readlink -f "$sdl")" in
+    *.so.0.11.*) echo sdl12-compat ;;
+    *) [ "${SPRITEFW_TEST_SDL3:-$sdl3_default}" != 1 ] || echo sdl3 ;;
+  esac
+}
+probe_backend() {
+  # Without the system leg's program the leg runs, and fails.
+  [ -x build/spritetest ] || return 0
+  case "$(second_sdl)" in
+    sdl12-compat) legs_probe_apt_package libsdl1.2-compat ;;
+    sdl3) legs_probe_apt_package libsdl2-compat ;;
+    *) echo "the system's SDL 1.2 is sdl12-compat already; SPRITEFW_TEST_SDL3=1 runs the suite over SDL 3"
+       return 2 ;;
+  esac
+}
+leg_backend() {
+  local backend backend_env
+  backend=$(second_sdl)
   [ "$backend" = sdl12-compat ] || bash tools/pkg/install-deps.sh "${SDL3_PACKAGES[@]}"
   backend_env=$(bash tools/pkg/sdl-backend build/sdl-backends "$backend")
   echo "Running the tests again on $backend: $backend_env"
   # shellcheck disable=SC2086
   env $backend_env ctest --test-dir build --output-on-failure -j "$jobs"
-fi
+}
 
-# The Debian package libspritefw-dev, installed with apt into a throwaway root (an overlay of
-# this machine's root in a private mount namespace) and built against there.
-deb=$(bash tools/pkg/make-deb build-deb)
-bash tests/install/deb_in_throwaway_root.sh "$deb" || [ $? -eq 77 ]
+# The Debian packages libspritefw2 and libspritefw-dev: lintian-clean, then installed with apt
+# into a throwaway root (an overlay of this machine's root in a private mount namespace) and
+# built against there.
+leg_package() {
+  local listed debs
+  # Taken whole first: a failing make-deb must stop the leg, which a process substitution hides.
+  listed=$(bash tools/pkg/make-deb)
+  mapfile -t debs <<<"$listed"
+  bash tests/install/lintian_clean.sh "${debs[@]}"
+  bash tests/install/deb_in_throwaway_root.sh "${debs[@]}"
+}
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPRITEFW_SANITIZE=ON -DSPRITEFW_BENCH=OFF
-cmake --build build-asan -j "$jobs"
 # The unit tests again, and a soak of the program in a virtual X server (5,000 frames, keys pressed).
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L 'unit|soak'
-
-# The unit tests cross-built for the handheld's nearest Debian port (armel) and run under qemu.
-# The first run downloads about 100 MB of armel packages; SPRITEFW_TEST_ARMEL=0 leaves it out.
-if [ "${SPRITEFW_TEST_ARMEL:-1}" = 1 ]; then
-  ./test-armel.sh
-fi
+leg_asan() {
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSPRITEFW_SANITIZE=ON -DSPRITEFW_BENCH=OFF
+  cmake --build build-asan -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -L 'unit|soak'
+}
 
 # Both commands once more on a throwaway minimal Debian 13, as a new user would run them there
-# (tools/pkg/test-on-debian; about 10 minutes, needs root), its armel leg only with
-# SPRITEFW_TRIXIE_ARMEL=1 (the armel build is tested above). SPRITEFW_TEST_TRIXIE=0 leaves
-# it out; it is left out on Debian 13 itself and inside such a run.
-codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-if [ "${SPRITEFW_TEST_TRIXIE:-1}" = 1 ] && [ "$codename" != trixie ]; then
-  as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  "${as_root[@]}" bash tools/pkg/test-on-debian trixie SPRITEFW_TEST_ARMEL="${SPRITEFW_TRIXIE_ARMEL:-0}"
-fi
+# (about 10 minutes, needs root), its ARM legs only with SPRITEFW_TRIXIE_ARM=1 (the ARM builds
+# are tested above). test-on-debian turns this leg off inside its own run.
+probe_debian13() {
+  if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = trixie ]; then
+    echo "this machine runs Debian 13 itself"
+    return 2
+  fi
+  legs_probe_root_or_sudo && legs_probe_namespaces --pid && legs_probe_suite trixie
+}
+leg_debian13() {
+  legs_probe_root_or_sudo >/dev/null
+  "${LEGS_AS_ROOT[@]}" bash tools/pkg/test-on-debian trixie \
+    SPRITEFW_TEST_ARMEL="${SPRITEFW_TRIXIE_ARM:-0}" SPRITEFW_TEST_ARMHF="${SPRITEFW_TRIXIE_ARM:-0}" \
+    SPRITEFW_TEST_ARM64="${SPRITEFW_TRIXIE_ARM:-0}"
+}
+
+# One line a leg: NAME, the variable whose 0 turns it off, the probe of what it needs, the command.
+legs_begin
+leg system   SPRITEFW_TEST_SYSTEM  -                                           leg_system
+leg backend  SPRITEFW_TEST_BACKEND probe_backend                               leg_backend
+leg package  SPRITEFW_TEST_PACKAGE 'legs_probe_root && legs_probe_overlay_root' leg_package
+leg asan     SPRITEFW_TEST_ASAN    legs_probe_sanitizers                       leg_asan
+# The ARM ports: the first run of each downloads about 100 MB of its packages.
+leg armel    SPRITEFW_TEST_ARMEL   'legs_probe_port armel'                     ./test-arm.sh armel
+leg armhf    SPRITEFW_TEST_ARMHF   'legs_probe_port armhf'                     ./test-arm.sh armhf
+leg arm64    SPRITEFW_TEST_ARM64   'legs_probe_port arm64'                     ./test-arm.sh arm64
+leg debian13 SPRITEFW_TEST_TRIXIE  probe_debian13                              leg_debian13
+legs_end

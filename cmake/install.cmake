@@ -1,59 +1,121 @@
 # Installs the framework for other games: both libraries, the headers under include/spritefw/,
-# the CMake package (find_package(spritefw)) and spritefw.pc. The test program is not installed.
+# the CMake package (find_package(spritefw), spritefw_add_bundle) and spritefw.pc; and packs
+# them as Debian packages. The test program is not installed.
 include(CMakePackageConfigHelpers)
 
 set(SPRITEFW_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/spritefw)
 set(SPRITEFW_DEB_DEPENDS "libsdl1.2-dev, libsdl-image1.2-dev, libsdl-mixer1.2-dev")
 string(REPLACE ";" " " SPRITEFW_SDL_MODULES_TEXT "${SPRITEFW_SDL_MODULES}")
 
+# Two packages as Debian splits a library: the runtime component (libspritefw2: the shared
+# library alone) and the dev component (libspritefw-dev: everything a game is built with).
 install(TARGETS spritefw spritefw_shared EXPORT spritefwTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${SPRITEFW_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/spritefw)
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+install(FILES ${SPRITEFW_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/spritefw COMPONENT dev)
 
-install(EXPORT spritefwTargets NAMESPACE spritefw:: DESTINATION ${SPRITEFW_CMAKE_DIR})
+install(EXPORT spritefwTargets NAMESPACE spritefw:: DESTINATION ${SPRITEFW_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/spritefwConfig.cmake.in
   ${PROJECT_BINARY_DIR}/spritefwConfig.cmake INSTALL_DESTINATION ${SPRITEFW_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/spritefwConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/spritefwConfig.cmake ${PROJECT_BINARY_DIR}/spritefwConfigVersion.cmake
-  DESTINATION ${SPRITEFW_CMAKE_DIR})
+              ${CMAKE_CURRENT_LIST_DIR}/spritefwBundle.cmake
+  DESTINATION ${SPRITEFW_CMAKE_DIR} COMPONENT dev)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/bundle/make-bundle.cmake ${CMAKE_CURRENT_LIST_DIR}/bundle/launch.sh.in
+  DESTINATION ${SPRITEFW_CMAKE_DIR}/bundle COMPONENT dev)
 
 # The .pc file finds its prefix from where it lies, so the installed tree can be moved.
 file(RELATIVE_PATH SPRITEFW_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" SPRITEFW_PC_TO_PREFIX "${SPRITEFW_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/spritefw.pc.in ${PROJECT_BINARY_DIR}/spritefw.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/spritefw.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/spritefw.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 
 # The example games with the data they read, so that an installed framework has a game to
 # start from; and the API reference when it has been built (the docs target).
 set(SPRITEFW_EXAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/spritefw/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/pad_game.cpp
               ${PROJECT_SOURCE_DIR}/examples/minimal.cpp
-        DESTINATION ${SPRITEFW_EXAMPLES_DIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${SPRITEFW_EXAMPLES_DIR}/data)
+        DESTINATION ${SPRITEFW_EXAMPLES_DIR} COMPONENT dev)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${SPRITEFW_EXAMPLES_DIR}/data COMPONENT dev)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libspritefw-dev/html
-        OPTIONAL)
+        COMPONENT dev OPTIONAL)
 
-# cpack -G DEB: libspritefw-dev, for the architecture built (amd64, or armel from the cross build).
-# Configure with -DCMAKE_INSTALL_PREFIX=/usr so that the libraries go to Debian's multiarch folder.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME libspritefw-dev)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "spritefw")
-set(CPACK_PACKAGE_CONTACT "spritefw developers <spritefw@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "2D sprite framework on SDL 1.2 for handhelds - development files")
-set(CPACK_PACKAGE_DESCRIPTION "Sprites with a fixed-point rotate-and-scale renderer, a debug text overlay, \
-pad input, sound by slot and a paced frame loop, for 320 x 240 16-bit games on SDL 1.2. Holds the \
-headers, the static and shared libraries, the CMake package, spritefw.pc, the API reference and \
-example games.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${SPRITEFW_DEB_DEPENDS}")
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
-if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE STREQUAL "arm-linux-gnueabi")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armel)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-kit.cmake)
+# The cross kit's command has its manual page, compressed as Debian installs them.
+execute_process(COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/docs/man/spritefw-sysroot.1
+                OUTPUT_FILE ${PROJECT_BINARY_DIR}/spritefw-sysroot.1.gz RESULT_VARIABLE SPRITEFW_GZIP_STATUS)
+if(NOT SPRITEFW_GZIP_STATUS EQUAL 0)
+  message(FATAL_ERROR "gzip failed on the manual page: ${SPRITEFW_GZIP_STATUS}")
 endif()
-set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/packages)
-include(CPack)
+install(FILES ${PROJECT_BINARY_DIR}/spritefw-sysroot.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT dev)
+
+# Debian's copyright file (machine-readable format) from LICENSE, and the changelog, both
+# byte-identical whatever the architecture, so the -dev packages of two ports can share a root.
+set(SPRITEFW_DEB_MAINTAINER "the spritefw developers <spritefw@example.org>"
+    CACHE STRING "Maintainer of the Debian packages")
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SPRITEFW_LICENSE_LINES)
+list(GET SPRITEFW_LICENSE_LINES 0 SPRITEFW_COPYRIGHT_LINE)
+string(REGEX REPLACE "^Copyright \\(C\\) " "" SPRITEFW_COPYRIGHT_LINE "${SPRITEFW_COPYRIGHT_LINE}")
+list(REMOVE_AT SPRITEFW_LICENSE_LINES 0)
+set(SPRITEFW_COPYRIGHT "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: spritefw
+
+Files: *
+Copyright: ${SPRITEFW_COPYRIGHT_LINE}
+License: Zlib")
+set(SPRITEFW_LICENSE_STARTED OFF)
+foreach(line IN LISTS SPRITEFW_LICENSE_LINES)
+  if(line STREQUAL "")
+    # The blank line after the copyright line is not part of the text.
+    if(SPRITEFW_LICENSE_STARTED)
+      string(APPEND SPRITEFW_COPYRIGHT "\n .")
+    endif()
+  else()
+    set(SPRITEFW_LICENSE_STARTED ON)
+    string(APPEND SPRITEFW_COPYRIGHT "\n ${line}")
+  endif()
+endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/deb/copyright "${SPRITEFW_COPYRIGHT}\n")
+set(SPRITEFW_MAINTAINER "${SPRITEFW_DEB_MAINTAINER}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/deb/changelog.in ${PROJECT_BINARY_DIR}/deb/changelog @ONLY)
+# -n: no name or time stamp in the gzip header, so every build gives the same bytes.
+execute_process(COMMAND gzip -n -9 -c ${PROJECT_BINARY_DIR}/deb/changelog
+                OUTPUT_FILE ${PROJECT_BINARY_DIR}/deb/changelog.gz RESULT_VARIABLE SPRITEFW_GZIP_STATUS)
+if(NOT SPRITEFW_GZIP_STATUS EQUAL 0)
+  message(FATAL_ERROR "gzip failed on the changelog: ${SPRITEFW_GZIP_STATUS}")
+endif()
+foreach(pair runtime:libspritefw${PROJECT_VERSION_MAJOR} dev:libspritefw-dev)
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 component)
+  list(GET pair 1 package)
+  install(FILES ${PROJECT_BINARY_DIR}/deb/copyright ${PROJECT_BINARY_DIR}/deb/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endforeach()
+
+# The package metadata tools/pkg/make-deb writes into each package's control file; it packs
+# each component with dpkg-deb (CMake 3.25's CPack writes no Multi-Arch field and calls
+# ldconfig from maintainer scripts where Debian now uses a trigger).
+set(SPRITEFW_DEB_ABOUT " Sprites with a fixed-point rotate-and-scale renderer, a debug text overlay,
+ pad input, sound by slot and a paced frame loop, for 320 x 240 16-bit games
+ on SDL 1.2.")
+file(WRITE ${PROJECT_BINARY_DIR}/deb/package.env "\
+SPRITEFW_DEB_VERSION='${PROJECT_VERSION}'
+SPRITEFW_DEB_MAINTAINER='${SPRITEFW_DEB_MAINTAINER}'
+SPRITEFW_DEB_RUNTIME='libspritefw${PROJECT_VERSION_MAJOR}'
+SPRITEFW_DEB_SONAME='libspritefw.so.${PROJECT_VERSION_MAJOR}'
+SPRITEFW_DEB_LIBDIR='${CMAKE_INSTALL_LIBDIR}'
+SPRITEFW_DEB_PREFIX='${CMAKE_INSTALL_PREFIX}'
+SPRITEFW_DEB_DEV_DEPENDS='${SPRITEFW_DEB_DEPENDS}'
+SPRITEFW_DEB_STRIP='${CMAKE_STRIP}'
+SPRITEFW_DEB_RUNTIME_DESCRIPTION='2D sprite framework on SDL 1.2 for handhelds - shared library
+${SPRITEFW_DEB_ABOUT}
+ .
+ This package holds the shared library.'
+SPRITEFW_DEB_DEV_DESCRIPTION='2D sprite framework on SDL 1.2 for handhelds - development files
+${SPRITEFW_DEB_ABOUT}
+ .
+ This package holds the headers, the static library, the CMake package
+ (with spritefw_add_bundle for game bundles), spritefw.pc, the API reference
+ and example games.'
+")

@@ -119,6 +119,12 @@ inline void Oracle_DrawRotoZoom(SDL_Surface *screen, const Sprite *sprite)
                                             screen->format->Bmask, screen->format->Amask);
     if (box == nullptr)
         return;
+    // An RLE-accelerated picture has its plain pixels only while it is locked.
+    const bool lockImage = SDL_MUSTLOCK(image);
+    if ((lockImage && SDL_LockSurface(image) != 0) || image->pixels == nullptr) {
+        SDL_FreeSurface(box);
+        return;
+    }
 
     const int imageStride = image->pitch / 2;
     const int boxStride = box->pitch / 2;
@@ -144,6 +150,8 @@ inline void Oracle_DrawRotoZoom(SDL_Surface *screen, const Sprite *sprite)
             out[i] = pixel;
         }
     }
+    if (lockImage)
+        SDL_UnlockSurface(image);
 
     SDL_Rect source = {0, 0, static_cast<Uint16>(n), static_cast<Uint16>(n)};
     SDL_Rect dest;

@@ -39,6 +39,13 @@ std::vector<Uint16> Pixels(SDL_Surface *surface)
     return pixels;
 }
 
+void SetPixels(SDL_Surface *surface, const std::vector<Uint16> &pixels)
+{
+    for (int y = 0; y < surface->h; y++)
+        for (int x = 0; x < surface->w; x++)
+            Test_SetPixel16(surface, x, y, pixels[static_cast<std::size_t>(y * surface->w + x)]);
+}
+
 } // namespace
 
 // Stands in for SDL's own function (which it calls) to keep the frame that reaches the
@@ -84,14 +91,14 @@ protected:
         sheet << font.rdbuf();
         dir.write("ascii.bmp", sheet.str());
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        base = SpriteBase_Create(SCREEN_W, SCREEN_H, 16);
+        base = SpriteBase_Create(screenW, screenH, 16);
         ASSERT_NE(base, nullptr);
         ASSERT_NE(Text_State()->ready, 0);
         screen = base->screen;
         updatedScreen = screen;
         const SDL_PixelFormat *f = screen->format;
         reference.font = Text_State()->font;
-        reference.overlay = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 16, f->Rmask, f->Gmask, f->Bmask,
+        reference.overlay = SDL_CreateRGBSurface(SDL_SWSURFACE, screenW, screenH, 16, f->Rmask, f->Gmask, f->Bmask,
                                                  f->Amask);
         ASSERT_NE(reference.overlay, nullptr);
         SDL_SetColorKey(reference.overlay, SDL_SRCCOLORKEY, 0);
@@ -210,6 +217,10 @@ protected:
         return s;
     }
 
+    void CheckRandomFrames(std::uint32_t seed, int frames);
+
+    int screenW = SCREEN_W;
+    int screenH = SCREEN_H;
     SpriteBase *base = nullptr;
     SDL_Surface *screen = nullptr;
     ScopedTempDir dir;
@@ -222,17 +233,43 @@ protected:
 std::string RandomText(std::mt19937 &random)
 {
     std::string text(random() % 45, ' ');
+    // Now and then every byte value but the terminator: the sheet's upper rows too.
+    const bool anyByte = random() % 6 == 0;
     for (char &c : text)
-        c = static_cast<char>(32 + random() % 95);
+        c = static_cast<char>(anyByte ? 1 + random() % 255 : 32 + random() % 95);
     return text;
+}
+
+// What a game might draw on the screen itself between two renders: a few rectangles of
+// random pixels anywhere on it, inside or outside the clip rectangle.
+void DrawAsTheGame(SDL_Surface *screen, std::mt19937 &random)
+{
+    const int rectangles = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < rectangles; k++) {
+        const int x0 = static_cast<int>(random() % static_cast<unsigned>(screen->w));
+        const int y0 = static_cast<int>(random() % static_cast<unsigned>(screen->h));
+        const int x1 = std::min(screen->w, x0 + 1 + static_cast<int>(random() % 120));
+        const int y1 = std::min(screen->h, y0 + 1 + static_cast<int>(random() % 90));
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+                Test_SetPixel16(screen, x, y, static_cast<Uint16>(random()));
+    }
 }
 
 TEST_F(SpriteVisibilityTest, RandomFramesEqualThePaintersFrame)
 {
-    std::mt19937 random(20261216);
+    CheckRandomFrames(20261216, 3000);
+}
+
+// Every frame: a random sprite table, sometimes a clip rectangle, queued lines and strings
+// drawn anywhere on the overlay, sometimes the game's own drawing on the screen; the frame
+// shown must be the painter's, and the screen after the render SDL's fill of that frame.
+void SpriteVisibilityTest::CheckRandomFrames(std::uint32_t seed, int frames)
+{
+    std::mt19937 random(seed);
     AddPictures(random);
     const int pictureCount = static_cast<int>(pictures.size());
-    constexpr int FRAMES = 3000;
+    const int FRAMES = frames;
     static const int densities[] = {0, 1, 2, 3, 5, 8, 12, 20, 40, 63, 100, 200};
     std::vector<Sprite> table(MAX_SPRITES);
     int differingFrames = 0;
@@ -255,7 +292,7 @@ TEST_F(SpriteVisibilityTest, RandomFramesEqualThePaintersFrame)
             table[static_cast<std::size_t>(slot)] = RandomSprite(same, picture, true);
         }
         // Now and then a clip rectangle on the screen; it must be left as it was.
-        SDL_Rect clip = {0, 0, SCREEN_W, SCREEN_H};
+        SDL_Rect clip = {0, 0, static_cast<Uint16>(screenW), static_cast<Uint16>(screenH)};
         if (random() % 5 == 0) {
             clip.x = static_cast<Sint16>(random() % 200);
             clip.y = static_cast<Sint16>(random() % 150);
@@ -264,9 +301,12 @@ TEST_F(SpriteVisibilityTest, RandomFramesEqualThePaintersFrame)
         }
         SDL_SetClipRect(screen, &clip);
         const SDL_Rect clipSet = screen->clip_rect;
-        std::vector<std::string> lines(random() % 5);
+        std::vector<std::string> lines(random() % 8 == 0 ? random() % 25 : random() % 5);
         for (std::string &line : lines)
             line = RandomText(random);
+        const std::vector<std::string> kept(lines.begin(), lines.begin() + std::min<std::ptrdiff_t>(
+                                                                           static_cast<std::ptrdiff_t>(lines.size()),
+                                                                           TEXT_MAX_LINES));
         struct Drawn {
             std::string text;
             int x;
@@ -276,6 +316,9 @@ TEST_F(SpriteVisibilityTest, RandomFramesEqualThePaintersFrame)
         for (Drawn &d : strings)
             d = {RandomText(random), static_cast<int>(random() % 400) - 40, static_cast<int>(random() % 300) - 30};
 
+        if (random() % 4 == 0)
+            DrawAsTheGame(screen, random);
+        const std::vector<Uint16> before = Pixels(screen);
         for (const Drawn &d : strings)
             Text_DrawString(d.text.c_str(), d.x, d.y);
         for (const std::string &line : lines)
@@ -283,21 +326,24 @@ TEST_F(SpriteVisibilityTest, RandomFramesEqualThePaintersFrame)
         shownFrame.clear();
         SpriteBase_Render(base);
         const std::vector<Uint16> shown = shownFrame;
-        ASSERT_EQ(shown.size(), static_cast<std::size_t>(SCREEN_W * SCREEN_H));
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(screenW * screenH));
         const SDL_Rect clipAfter = screen->clip_rect;
         EXPECT_TRUE(clipAfter.x == clipSet.x && clipAfter.y == clipSet.y && clipAfter.w == clipSet.w &&
                     clipAfter.h == clipSet.h)
             << "frame " << frame << ": the clip rectangle changed";
         const std::vector<Uint16> cleared = Pixels(screen);
-        EXPECT_EQ(std::count(cleared.begin(), cleared.end(), 0), SCREEN_W * SCREEN_H) << "frame " << frame;
 
+        SetPixels(screen, before);
         Painter_DrawSprites(screen, table);
         for (const Drawn &d : strings)
             PainterText_DrawString(reference, d.text, d.x, d.y);
-        PainterText_Flush(reference, screen, lines);
+        PainterText_Flush(reference, screen, kept);
         const std::vector<Uint16> expected = Pixels(screen);
-        SDL_SetClipRect(screen, nullptr);
         SDL_FillRect(screen, nullptr, 0);
+        EXPECT_TRUE(cleared == Pixels(screen)) << "frame " << frame << ": the screen is not cleared as SDL clears it";
+        // The next frame starts from the screen the render left.
+        SDL_SetClipRect(screen, nullptr);
+        SetPixels(screen, cleared);
 
         int differing = 0;
         int firstX = 0;
@@ -305,8 +351,8 @@ TEST_F(SpriteVisibilityTest, RandomFramesEqualThePaintersFrame)
         for (std::size_t k = 0; k < expected.size(); k++) {
             if (shown[k] != expected[k]) {
                 if (differing == 0) {
-                    firstX = static_cast<int>(k) % SCREEN_W;
-                    firstY = static_cast<int>(k) / SCREEN_W;
+                    firstX = static_cast<int>(k) % screenW;
+                    firstY = static_cast<int>(k) / screenW;
                 }
                 differing++;
             }
@@ -323,6 +369,33 @@ TEST_F(SpriteVisibilityTest, RandomFramesEqualThePaintersFrame)
         }
     }
 }
+
+// Screens whose rows are padded (odd widths) or not a multiple of the glyph size, so the
+// clear and the text meet rows wider than the picture and cells cut at the edge.
+struct ScreenSize {
+    int w;
+    int h;
+};
+
+class SpriteVisibilityScreenTest : public SpriteVisibilityTest, public ::testing::WithParamInterface<ScreenSize> {
+protected:
+    SpriteVisibilityScreenTest()
+    {
+        screenW = GetParam().w;
+        screenH = GetParam().h;
+    }
+};
+
+TEST_P(SpriteVisibilityScreenTest, RandomFramesEqualThePaintersFrame)
+{
+    CheckRandomFrames(static_cast<std::uint32_t>(20261217 + screenW * 1000 + screenH), 800);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SpriteVisibilityScreenTest,
+                         ::testing::Values(ScreenSize{317, 233}, ScreenSize{161, 120}, ScreenSize{250, 97}),
+                         [](const ::testing::TestParamInfo<ScreenSize> &info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 } // namespace
 

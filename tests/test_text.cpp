@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -242,6 +243,7 @@ TEST_P(TextCoverTest, OnlyTheCoveredRectangleIsCopiedThenTheOverlayIsCleared)
     for (const std::string &line : c.lines)
         Text_Print(line.c_str());
     FillSurface(Text_State()->overlay, LEFTOVER);
+    Text_State()->foreignPixels = 1;
 
     Text_Flush(base);
     Picture expected(320, 240, BACKGROUND);
@@ -365,6 +367,92 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"NarrowSheet", 64, 128, "AH\x80\x88" "B", {true, false, true, false, true}},
                       CellCase{"ControlCodes", 128, 128, "\x01\x1f\x7f", {true, true, true}}),
     [](const ::testing::TestParamInfo<CellCase> &info) { return std::string(info.param.name); });
+
+struct PathCase {
+    const char *name;
+    int sheetWidth;
+    int sheetHeight;
+    int screenWidth;
+    int screenHeight;
+};
+
+void PrintTo(const PathCase &c, std::ostream *os) { *os << c.name; }
+
+class TextPathTest : public TextTest, public ::testing::WithParamInterface<PathCase> {};
+
+std::vector<Uint16> ScreenPixels(SDL_Surface *surface)
+{
+    std::vector<Uint16> pixels;
+    for (int y = 0; y < surface->h; y++)
+        for (int x = 0; x < surface->w; x++)
+            pixels.push_back(Test_GetPixel16(surface, x, y));
+    return pixels;
+}
+
+void SetScreenPixels(SDL_Surface *surface, const std::vector<Uint16> &pixels)
+{
+    for (int y = 0; y < surface->h; y++)
+        for (int x = 0; x < surface->w; x++)
+            Test_SetPixel16(surface, x, y, pixels[static_cast<std::size_t>(y * surface->w + x)]);
+}
+
+// Queued lines drawn straight onto the screen show exactly what the overlay's glyph blits
+// and keyed copy show (the flush takes that path when the overlay may hold other pixels):
+// sheets whose edge cells are cut, speckled glyphs, clip rectangles, screens of odd sizes.
+TEST_P(TextPathTest, QueuedLinesShowAsThroughTheOverlay)
+{
+    const PathCase &c = GetParam();
+    WriteSheet(c.sheetWidth, c.sheetHeight, [](unsigned code, int x, int y) {
+        const unsigned h = (code * 2654435761u) ^ (static_cast<unsigned>(x * 8 + y + 1) * 40503u);
+        return static_cast<Uint16>(h % 3 == 0 ? 0 : h >> 7);
+    });
+    Start(c.screenWidth, c.screenHeight);
+    SDL_Surface *screen = Screen();
+    std::mt19937 random(static_cast<std::uint32_t>(c.sheetWidth * 7919 + c.screenWidth));
+    for (int round = 0; round < 60; round++) {
+        std::vector<Uint16> background(static_cast<std::size_t>(screen->w * screen->h));
+        for (Uint16 &pixel : background)
+            pixel = static_cast<Uint16>(random());
+        SDL_Rect clip = {0, 0, static_cast<Uint16>(screen->w), static_cast<Uint16>(screen->h)};
+        if (random() % 2 == 0) {
+            clip.x = static_cast<Sint16>(random() % static_cast<unsigned>(screen->w));
+            clip.y = static_cast<Sint16>(random() % static_cast<unsigned>(screen->h));
+            clip.w = static_cast<Uint16>(1 + random() % 200);
+            clip.h = static_cast<Uint16>(1 + random() % 160);
+        }
+        std::vector<std::string> lines(random() % 23);
+        for (std::string &line : lines) {
+            line.resize(random() % 50);
+            for (char &ch : line)
+                ch = static_cast<char>(1 + random() % 255);
+        }
+        std::vector<Uint16> shown[2];
+        for (int viaOverlay = 0; viaOverlay < 2; viaOverlay++) {
+            SDL_SetClipRect(screen, nullptr);
+            SetScreenPixels(screen, background);
+            SDL_SetClipRect(screen, &clip);
+            for (const std::string &line : lines)
+                Text_Print(line.c_str());
+            Text_State()->foreignPixels = viaOverlay;
+            Text_Flush(base);
+            Text_State()->foreignPixels = 0;
+            shown[viaOverlay] = ScreenPixels(screen);
+            ASSERT_TRUE(SurfaceIsAll(Text_State()->overlay, 0)) << "round " << round;
+            ASSERT_EQ(Text_State()->lineCount, 0);
+        }
+        std::size_t differing = 0;
+        for (std::size_t k = 0; k < shown[0].size(); k++)
+            differing += shown[0][k] != shown[1][k];
+        ASSERT_EQ(differing, 0u) << "round " << round << ": " << lines.size() << " lines";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, TextPathTest,
+                         ::testing::Values(PathCase{"FullSheet", 128, 128, 320, 240},
+                                           PathCase{"CutCells", 100, 60, 320, 240},
+                                           PathCase{"TinySheetOddScreen", 13, 9, 317, 233},
+                                           PathCase{"NarrowScreen", 128, 128, 161, 120}),
+                         [](const ::testing::TestParamInfo<PathCase> &info) { return std::string(info.param.name); });
 
 TEST_F(TextTest, OnlyFortyCharactersFitA320PixelScreen)
 {

@@ -60,6 +60,15 @@ struct RowQuotient {
 
 std::int64_t FloorDiv(std::int64_t x, std::int64_t divisor)
 {
+    // A 64-bit division is a long library call on 32-bit ARM; most operands fit 32 bits.
+    if (x >= INT32_MIN && x <= INT32_MAX && divisor > 0 && divisor <= INT32_MAX) {
+        const std::int32_t x32 = static_cast<std::int32_t>(x);
+        const std::int32_t d32 = static_cast<std::int32_t>(divisor);
+        std::int32_t q32 = x32 / d32;
+        if (x32 % d32 != 0 && x32 < 0)
+            q32--;
+        return q32;
+    }
     std::int64_t q = x / divisor;
     if (x % divisor != 0 && x < 0)
         q--;
@@ -294,8 +303,11 @@ __attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill)
         } else {
             const std::int32_t begin = static_cast<std::int32_t>(first);
             const std::int32_t end = static_cast<std::int32_t>(last);
-            std::memset(out, 0, static_cast<std::size_t>(begin - i1) * sizeof(Uint16));
-            std::memset(out + (end - i1), 0, static_cast<std::size_t>(i2 - end) * sizeof(Uint16));
+            // Most rows have nothing outside the run: no call then.
+            if (begin > i1)
+                std::memset(out, 0, static_cast<std::size_t>(begin - i1) * sizeof(Uint16));
+            if (i2 > end)
+                std::memset(out + (end - i1), 0, static_cast<std::size_t>(i2 - end) * sizeof(Uint16));
             Uint16 *run = out + (begin - i1);
             // The first sampled position lies inside the image, so it fits 32 bits.
             std::int32_t u = static_cast<std::int32_t>(axisU->rowStart + static_cast<std::int64_t>(begin) * dUc);

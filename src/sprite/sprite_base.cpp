@@ -10,6 +10,7 @@
 #include "text/text_internal.h"
 
 #include <SDL_image.h>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,6 +87,50 @@ SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index)
     return ImageBank_Get(base->images, index);
 }
 
+namespace {
+
+// Zeroes a block of memory. On 32-bit ARM in ARM state, glibc's memset stores two words
+// per instruction (43,000 instructions for a 320 x 240 x 16 screen on ARM9); storing
+// eight words per instruction takes under a quarter of that.
+void ZeroBlock(void *block, std::size_t bytes)
+{
+#if defined(__arm__) && !defined(__thumb__)
+    constexpr std::size_t STEP = 128;
+    if ((reinterpret_cast<std::uintptr_t>(block) & 3u) == 0 && bytes >= STEP) {
+        Uint8 *at = static_cast<Uint8 *>(block);
+        Uint8 *const end = at + bytes / STEP * STEP;
+        __asm__ volatile("mov r4, #0\n\tmov r5, #0\n\tmov r6, #0\n\tmov r7, #0\n\t"
+                         "mov r8, #0\n\tmov r9, #0\n\tmov r10, #0\n\tmov ip, #0\n"
+                         "1:\tstmia %0!, {r4-r10, ip}\n\tstmia %0!, {r4-r10, ip}\n\t"
+                         "stmia %0!, {r4-r10, ip}\n\tstmia %0!, {r4-r10, ip}\n\t"
+                         "cmp %0, %1\n\tblo 1b"
+                         : "+r"(at)
+                         : "r"(end)
+                         : "r4", "r5", "r6", "r7", "r8", "r9", "r10", "ip", "cc", "memory");
+        std::memset(at, 0, bytes % STEP);
+        return;
+    }
+#endif
+    std::memset(block, 0, bytes);
+}
+
+} // namespace
+
+// SDL's fill of the clip rectangle with 0; one block fill where that rectangle is the whole
+// surface, its rows are one block without padding, and its pixels may be written unlocked.
+void SpriteBase_ClearScreen(SpriteBase *base)
+{
+    SDL_Surface *screen = base->screen;
+    const SDL_Rect &clip = screen->clip_rect;
+    const bool whole = clip.x == 0 && clip.y == 0 && clip.w == screen->w && clip.h == screen->h;
+    if (whole && !SDL_MUSTLOCK(screen) && screen->pixels != nullptr && screen->w > 0 && screen->h > 0 &&
+        screen->pitch == screen->w * screen->format->BytesPerPixel) {
+        ZeroBlock(screen->pixels, static_cast<std::size_t>(screen->pitch) * static_cast<std::size_t>(screen->h));
+        return;
+    }
+    SDL_FillRect(screen, nullptr, 0);
+}
+
 void SpriteBase_Render(SpriteBase *base)
 {
     SpriteBase_DrawSprites(base);
@@ -93,7 +138,7 @@ void SpriteBase_Render(SpriteBase *base)
     SpriteBase_WritePendingFrame(base);
     SDL_UpdateRect(base->screen, 0, 0, static_cast<Uint32>(base->width), static_cast<Uint32>(base->height));
     // Cleared after it is shown, so the next frame draws onto black.
-    SDL_FillRect(base->screen, nullptr, 0);
+    SpriteBase_ClearScreen(base);
 }
 
 ImageBank *ImageBank_Create()

@@ -65,3 +65,6 @@ bool RotoZoom_DrawPart(SDL_Surface *screen, const Sprite *sprite, const RotoZoom
 // The visibility pass's working state, kept from frame to frame.
 SpriteVisibility *SpriteVisibility_Create(const SDL_Surface *screen);
 void SpriteVisibility_Destroy(SpriteVisibility *visibility);
+
+// The render's last step: the screen cleared to 0 as SDL_FillRect(screen, nullptr, 0) clears it.
+void SpriteBase_ClearScreen(SpriteBase *base);

@@ -7,6 +7,7 @@
 #include "sprite/sprite_render.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,9 +33,22 @@ struct SlotView {
     ScreenBox extent; // the visible parts' bounding box (plain sprites: their rectangle)
 };
 
+// The bits of a float: on the handheld every float comparison is a library call.
+std::uint32_t FloatBits(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+constexpr std::uint32_t ONE_BITS = 0x3f800000u;   // 1.0f, the only float equal to 1
+constexpr std::uint32_t SIGN_BIT = 0x80000000u;   // +0 and -0 both equal 0
+
+// scaleX != 1 || scaleY != 1 || angle != 0, NaN included, from the bits.
 bool IsRotated(const Sprite *sprite)
 {
-    return sprite->scaleX != 1.0f || sprite->scaleY != 1.0f || sprite->angle != 0.0f;
+    return FloatBits(sprite->scaleX) != ONE_BITS || FloatBits(sprite->scaleY) != ONE_BITS ||
+           (FloatBits(sprite->angle) & ~SIGN_BIT) != 0;
 }
 
 bool IsEmpty(const ScreenBox &box)
@@ -63,6 +77,9 @@ struct SpriteVisibility {
     PlainBlit blits[MAX_SPRITES];
     RotoZoomPlan plans[MAX_SPRITES];
     ScreenBox parts[VISIBLE_PART_LIMIT];
+    // This frame's slots whose sprite is shown (visible 1, with an image), top slot first.
+    int shown[MAX_SPRITES];
+    int shownCount;
 };
 
 SpriteVisibility *SpriteVisibility_Create(const SDL_Surface *screen)
@@ -100,13 +117,28 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
     SpanSet_Clear(v->covered, clipBox);
     int partsUsed = 0;
 
-    int i = MAX_SPRITES - 1;
-    for (; i >= 0; i--) {
+    // Games set the records' fields directly, so every record is read each frame; the rest
+    // of the pass sees only the shown ones.
+    int shownCount = 0;
+    auto consider = [base, v, &shownCount](int i) {
+        const Sprite *sprite = base->sprites[i];
+        if (sprite != nullptr && sprite->visible == 1 && sprite->image != nullptr)
+            v->shown[shownCount++] = i;
+    };
+    // Two slots a turn: the loop's own count and branch are a third of a hidden slot's cost.
+    static_assert(MAX_SPRITES % 2 == 0, "the scan takes slots in pairs");
+    for (int i = MAX_SPRITES - 1; i > 0; i -= 2) {
+        consider(i);
+        consider(i - 1);
+    }
+    v->shownCount = shownCount;
+
+    int k = 0;
+    for (; k < shownCount; k++) {
+        const int i = v->shown[k];
         SlotView &slot = v->slots[i];
         slot.kind = SLOT_HIDDEN;
         const Sprite *sprite = base->sprites[i];
-        if (sprite == nullptr || sprite->visible != 1 || sprite->image == nullptr)
-            continue;
 
         ScreenBox area;
         bool opaque;
@@ -150,8 +182,8 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
                 break;
         }
     }
-    for (i--; i >= 0; i--)
-        v->slots[i].kind = SLOT_HIDDEN;
+    for (k++; k < shownCount; k++)
+        v->slots[v->shown[k]].kind = SLOT_HIDDEN;
 }
 
 // SDL draws the sprite over its visible parts (over its whole blit when they found no room).
@@ -177,14 +209,15 @@ void SpriteBase_DrawSprites(SpriteBase *base)
 
     // Drawn from the bottom slot up, as the slot order paints them. Drawing a sprite
     // beyond its visible part would do no harm: an opaque sprite drawn later covers it.
-    for (int i = 0; i < MAX_SPRITES; i++) {
+    for (int k = v->shownCount - 1; k >= 0; k--) {
+        const int i = v->shown[k];
         const SlotView &slot = v->slots[i];
         Sprite *sprite = base->sprites[i];
         switch (slot.kind) {
         case SLOT_HIDDEN:
             // A plain sprite sets its image's alpha and puts it back even where nothing
             // of it shows: the put-back value is left with SDL_SRCALPHA set.
-            if (sprite != nullptr && sprite->visible == 1 && sprite->image != nullptr && !IsRotated(sprite)) {
+            if (!IsRotated(sprite)) {
                 const Uint8 old = sprite->image->format->alpha;
                 if (Plain_SetAlpha(sprite->image, sprite->alpha, old))
                     SDL_SetAlpha(sprite->image, SDL_SRCALPHA, old);

@@ -39,6 +39,139 @@ void MarkDrawn(SDL_Rect *drawn, const SDL_Rect &written)
     drawn->h = static_cast<Uint16>(y2 - y1);
 }
 
+// A glyph row as the font's keyed blit draws it: a bit per pixel that is drawn (inside
+// the sheet and not the key), column c at bit 31 - c so that a count of leading zeros
+// (one ARM9 instruction) names the column, and the pixels themselves.
+struct GlyphRow {
+    std::uint32_t drawn;
+    Uint16 pixels[GLYPH_SIZE];
+};
+
+constexpr int GLYPH_CODES = 256;
+constexpr std::uint32_t COLUMN_0 = 0x80000000u; // a glyph row's bit for its first column
+
+// The font sheet's cells, read once from the sheet they were decoded from (null: none),
+// so that queued lines go straight onto the screen.
+struct GlyphCache {
+    const SDL_Surface *font;
+    const SDL_Surface *overlay;
+    GlyphRow rows[GLYPH_CODES][GLYPH_SIZE];
+};
+
+GlyphCache glyphCache;
+
+// A 16-bit surface without alpha in the screen's format whose colour key is 0, so that
+// its keyed blits onto the screen copy every nonzero pixel.
+bool IsKeyedCopyOf(const SDL_Surface *surface, const SDL_PixelFormat *screen)
+{
+    const SDL_PixelFormat *f = surface->format;
+    return f->BytesPerPixel == 2 && f->Rmask == screen->Rmask && f->Gmask == screen->Gmask &&
+           f->Bmask == screen->Bmask && f->Amask == 0 && (surface->flags & SDL_SRCALPHA) == 0 &&
+           (surface->flags & SDL_SRCCOLORKEY) != 0 && f->colorkey == 0;
+}
+
+// Reads every cell of the sheet as SDL's blit clips it: a cell partly outside the sheet
+// keeps only the pixels inside it.
+void DecodeGlyphs(const TextOverlay &s, const SDL_PixelFormat *screen)
+{
+    glyphCache.font = nullptr;
+    glyphCache.overlay = nullptr;
+    SDL_Surface *font = s.font;
+    if (font == nullptr || s.overlay == nullptr || screen->BytesPerPixel != 2 || !IsKeyedCopyOf(font, screen) ||
+        SDL_MUSTLOCK(font) || font->pixels == nullptr)
+        return;
+    for (int code = 0; code < GLYPH_CODES; code++) {
+        const int cellX = GLYPH_SIZE * (code % GLYPHS_PER_ROW);
+        const int cellY = GLYPH_SIZE * (code / GLYPHS_PER_ROW);
+        for (int r = 0; r < GLYPH_SIZE; r++) {
+            GlyphRow &row = glyphCache.rows[code][r];
+            row.drawn = 0;
+            for (int c = 0; c < GLYPH_SIZE; c++) {
+                row.pixels[c] = 0;
+                if (cellX + c >= font->w || cellY + r >= font->h)
+                    continue;
+                const Uint8 *line = static_cast<const Uint8 *>(font->pixels) + (cellY + r) * font->pitch;
+                Uint16 pixel;
+                std::memcpy(&pixel, line + 2 * (cellX + c), sizeof pixel);
+                row.pixels[c] = pixel;
+                if (pixel != 0)
+                    row.drawn |= COLUMN_0 >> c;
+            }
+        }
+    }
+    glyphCache.font = font;
+    glyphCache.overlay = s.overlay;
+}
+
+// Columns [from, to) of a glyph row as its bits, 0 <= from, to <= 8.
+std::uint32_t ColumnBits(int from, int to)
+{
+    if (from >= to)
+        return 0;
+    return (~0u >> from) & ~(~0u >> to);
+}
+
+// The queued lines' glyphs straight onto the screen where the overlay path would show them:
+// the overlay (clip rectangle and size), the covered rectangle and the screen's clip.
+// The overlay holds nothing, and the lines' cells never overlap, so their order is free.
+void DrawLinesOnScreen(const TextOverlay &s, SDL_Surface *screen, int widest)
+{
+    const SDL_Rect &oc = s.overlay->clip_rect;
+    const SDL_Rect &sc = screen->clip_rect;
+    const int x1 = std::max<int>(oc.x, sc.x);
+    const int y1 = std::max<int>(oc.y, sc.y);
+    const int x2 = std::min({oc.x + oc.w, sc.x + sc.w, widest, s.overlay->w});
+    const int y2 = std::min({oc.y + oc.h, sc.y + sc.h, GLYPH_SIZE * s.lineCount, s.overlay->h});
+    if (x1 >= x2 || y1 >= y2)
+        return;
+    // Read once: the pixel stores below could otherwise alias the surface's 16-bit fields.
+    const std::ptrdiff_t pitch = screen->pitch;
+    Uint8 *const pixels = static_cast<Uint8 *>(screen->pixels);
+    for (int i = 0; i < s.lineCount; i++) {
+        const int y0 = GLYPH_SIZE * i;
+        if (y0 >= y2)
+            break;
+        if (y0 + GLYPH_SIZE <= y1)
+            continue;
+        const int r1 = std::max(0, y1 - y0);
+        const int r2 = std::min(GLYPH_SIZE, y2 - y0);
+        Uint8 *const firstRow = pixels + (y0 + r1) * pitch;
+        const unsigned char *line = reinterpret_cast<const unsigned char *>(s.lines[i]);
+        for (int j = 0; line[j] != 0; j++) {
+            const int x0 = GLYPH_SIZE * j;
+            if (x0 >= x2)
+                break;
+            if (x0 + GLYPH_SIZE <= x1)
+                continue;
+            const std::uint32_t columns = ColumnBits(std::max(0, x1 - x0), std::min(GLYPH_SIZE, x2 - x0));
+            const GlyphRow *rows = glyphCache.rows[line[j]];
+            Uint8 *row = firstRow + 2 * x0;
+            for (int r = r1; r < r2; r++, row += pitch) {
+                std::uint32_t bits = rows[r].drawn & columns;
+                if (bits == 0)
+                    continue;
+                Uint16 *out = reinterpret_cast<Uint16 *>(row);
+                const Uint16 *glyph = rows[r].pixels;
+                do {
+                    const int c = __builtin_clz(bits);
+                    out[c] = glyph[c];
+                    bits ^= COLUMN_0 >> c;
+                } while (bits != 0);
+            }
+        }
+    }
+}
+
+// True when the lines can go straight to the screen: nothing but the module's own
+// glyphs would be on the overlay, and every surface blits as a plain keyed copy.
+bool CanDrawOnScreen(const TextOverlay &s, const SDL_Surface *screen)
+{
+    return glyphCache.font != nullptr && glyphCache.font == s.font && glyphCache.overlay == s.overlay &&
+           s.drawn.w == 0 && s.foreignPixels == 0 && screen->format->BytesPerPixel == 2 && !SDL_MUSTLOCK(screen) &&
+           screen->pixels != nullptr && IsKeyedCopyOf(s.font, screen->format) &&
+           IsKeyedCopyOf(s.overlay, screen->format);
+}
+
 } // namespace
 
 TextOverlay *Text_State()
@@ -52,6 +185,9 @@ void Text_Init(SpriteBase *base, int width, int height, int depth)
     s.lineCount = 0;
     s.ready = 1;
     s.drawn = SDL_Rect{0, 0, 0, 0};
+    s.foreignPixels = 0;
+    glyphCache.font = nullptr;
+    glyphCache.overlay = nullptr;
 
     if (const char *reason = Report_UnsafeFile(fontPath)) {
         Report_LoadFailure("font sheet", fontPath, reason);
@@ -90,6 +226,7 @@ void Text_Init(SpriteBase *base, int width, int height, int depth)
         SDL_SetColorKey(s.overlay, SDL_SRCCOLORKEY, 0);
 
     SDL_FreeSurface(sheet);
+    DecodeGlyphs(s, format);
 }
 
 void Text_Quit()
@@ -99,6 +236,8 @@ void Text_Quit()
     s.overlay = nullptr;
     SDL_FreeSurface(s.font);
     s.font = nullptr;
+    glyphCache.font = nullptr;
+    glyphCache.overlay = nullptr;
     s.drawn = SDL_Rect{0, 0, 0, 0};
     s.ready = 0;
 }
@@ -142,6 +281,15 @@ void Text_Flush(SpriteBase *base)
     TextOverlay &s = overlayState;
     if (!s.ready)
         return;
+    if (CanDrawOnScreen(s, base->screen)) {
+        int widest = 0;
+        for (int i = 0; i < s.lineCount; i++)
+            widest = std::max(widest, GLYPH_SIZE * static_cast<int>(std::strlen(s.lines[i])));
+        if (widest > 0)
+            DrawLinesOnScreen(s, base->screen, widest);
+        s.lineCount = 0;
+        return;
+    }
     int widest = 0;
     for (int i = 0; i < s.lineCount; i++) {
         Text_DrawString(s.lines[i], 0, GLYPH_SIZE * i);

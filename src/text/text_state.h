@@ -17,6 +17,9 @@ struct TextOverlay {
     // What has been drawn on the overlay since it was last cleared (w 0: nothing), so
     // that a flush clears just that.
     SDL_Rect drawn;
+    // Nonzero when pixels not drawn by the module may be on the overlay (a test writing
+    // it directly): flushes then always go through the overlay so that they show.
+    std::int32_t foreignPixels;
 };
 
 // The static record itself.

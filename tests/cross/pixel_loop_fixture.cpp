@@ -19,6 +19,13 @@ __attribute__((noinline)) void Fixture_FloatLoop(std::uint16_t *out, const std::
         out[i] = in[static_cast<int>(static_cast<float>(i) * scale)];
 }
 
+// long double: the same as double on 32-bit ARM, a software 128-bit float on AArch64.
+__attribute__((noinline)) void Fixture_WideFloatLoop(std::uint16_t *out, const std::uint16_t *in, int n, long double scale)
+{
+    for (int i = 0; i < n; i++)
+        out[i] = in[static_cast<int>(static_cast<long double>(i) * scale)];
+}
+
 __attribute__((noinline)) void Fixture_LongDivideLoop(std::uint16_t *out, const std::uint16_t *in, int n, std::int64_t step)
 {
     for (int i = 0; i < n; i++)
@@ -49,12 +56,14 @@ int main(int argc, char **)
     std::uint16_t out[16] = {};
     void (*volatile integerLoop)(std::uint16_t *, const std::uint16_t *, int, std::int32_t) = Fixture_IntegerLoop;
     void (*volatile floatLoop)(std::uint16_t *, const std::uint16_t *, int, float) = Fixture_FloatLoop;
+    void (*volatile wideFloatLoop)(std::uint16_t *, const std::uint16_t *, int, long double) = Fixture_WideFloatLoop;
     void (*volatile longDivideLoop)(std::uint16_t *, const std::uint16_t *, int, std::int64_t) = Fixture_LongDivideLoop;
     void (*volatile divideLoop)(std::uint16_t *, const std::uint16_t *, int, int) = Fixture_DivideLoop;
     void (*volatile setupThenLoop)(std::uint16_t *, const std::uint16_t *, int, float) = Fixture_SetupThenLoop;
     int (*volatile noLoop)(int, int) = Fixture_NoLoop;
     integerLoop(out, in, 16, 1024);
     floatLoop(out, in, 16, 2.0f);
+    wideFloatLoop(out, in, 16, 2.0L);
     longDivideLoop(out, in, 16, 2048);
     divideLoop(out, in, 16, 2048);
     setupThenLoop(out, in, 16, 1.0f);

@@ -16,6 +16,7 @@
 #include <spritefw/text.h>
 #include "input/input_state.h"
 #include "scene/scene.h"
+#include "sprite/sprite_render.h"
 #include "text/text_state.h"
 #include "text/text_internal.h"
 
@@ -76,7 +77,7 @@ void RenderFrame(Driver *d)
     if (--d->framesLeft == 0 && d->options.savePath != nullptr)
         d->saved = SDL_SaveBMP(d->base->screen, d->options.savePath) == 0;
     SDL_UpdateRect(d->base->screen, 0, 0, SCENE_SCREEN_W, SCENE_SCREEN_H);
-    SDL_FillRect(d->base->screen, nullptr, 0);
+    SpriteBase_ClearScreen(d->base);
 }
 
 // One frame: a scripted pad, one logic step, the four debug lines with fixed times.

@@ -4,11 +4,16 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-d
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libsdl-gfx1.2-dev doxygen
                xvfb xdotool x11-utils imagemagick valgrind time python3 libxdamage1 libxtst6
                libsdl2-2.0-0)
-# What cpack's Debian generator needs besides the build packages (tools/pkg/make-deb).
-DEB_PACKAGES=(file)
-# Run-time libraries of the SDL 3 leg (SPRITEFW_TEST_SDL3=1, tools/pkg/sdl-backend).
+# What the packages are checked with besides the build packages (tools/pkg/make-deb, lintian).
+DEB_PACKAGES=(lintian)
+# The bundles and their device test (tools/pkg/make-bundle, tests/bundle/).
+BUNDLE_PACKAGES=(unzip qemu-user-static python3)
+# Run-time libraries of the SDL 3 leg (on Debian 13, or SPRITEFW_TEST_SDL3=1; tools/pkg/sdl-backend).
 SDL3_PACKAGES=(libsdl3-0)
-# Host tools for the armel cross build (tools/pkg/make-sysroot-armel, test-armel.sh).
-ARMEL_HOST_PACKAGES=(g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user-static file)
+# Host tools for the ARM cross builds (tools/pkg/spritefw-sysroot, test-arm.sh): the cross
+# compilers of the three targets, and qemu to run their binaries.
+ARM_CROSS_COMPILERS=(g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-aarch64-linux-gnu)
+ARM_HOST_PACKAGES=(qemu-user-static file)
+ARMEL_HOST_PACKAGES=(g++-arm-linux-gnueabi "${ARM_HOST_PACKAGES[@]}")
 # The libFuzzer builds and their coverage report (tools/measure/fuzz-picture.sh, fuzz-sound.sh).
 FUZZ_PACKAGES=(clang llvm)

@@ -1,0 +1,69 @@
+# spritefw_add_bundle(<target> DATA <dir> [NAME <name>] [VERSION <version>]): a target
+# <name>_bundle that makes <name>-<arch>.zip, the folder a handheld's launcher runs: launch.sh,
+# the game, its data/ and lib/ with the shared libraries the device lacks. Included by
+# spritefwConfig.cmake; the framework's own tree includes it too.
+set(SPRITEFW_BUNDLE_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(spritefw_add_bundle target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DATA;NAME;VERSION" "")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "spritefw_add_bundle(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "spritefw_add_bundle: no target ${target}")
+  endif()
+  if(NOT arg_DATA)
+    message(FATAL_ERROR "spritefw_add_bundle(${target}): DATA <dir> is needed")
+  endif()
+  get_filename_component(data "${arg_DATA}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT IS_DIRECTORY "${data}")
+    message(FATAL_ERROR "spritefw_add_bundle(${target}): the DATA folder ${data} does not exist")
+  endif()
+  set(name ${target})
+  if(arg_NAME)
+    set(name ${arg_NAME})
+  endif()
+  set(version "${PROJECT_VERSION}")
+  if(arg_VERSION)
+    set(version ${arg_VERSION})
+  endif()
+  if(version STREQUAL "")
+    set(version 0)
+  endif()
+
+  # Debian's name of the architecture, which is what a device's software is sorted by.
+  set(arch ${CMAKE_SYSTEM_PROCESSOR})
+  foreach(pair x86_64-linux-gnu:amd64 arm-linux-gnueabi:armel arm-linux-gnueabihf:armhf aarch64-linux-gnu:arm64)
+    string(REPLACE ":" ";" pair ${pair})
+    list(GET pair 0 triplet)
+    if(CMAKE_LIBRARY_ARCHITECTURE STREQUAL triplet)
+      list(GET pair 1 arch)
+    endif()
+  endforeach()
+  # The libraries are those of the system built for: the cross build's sysroot, else the host.
+  set(sysroot "${CMAKE_SYSROOT}")
+  if(sysroot STREQUAL "")
+    set(sysroot /)
+  endif()
+  set(readelf "${CMAKE_READELF}")
+  if(NOT readelf)
+    find_program(SPRITEFW_READELF readelf)
+    if(NOT SPRITEFW_READELF)
+      message(FATAL_ERROR "spritefw_add_bundle: no readelf (Debian: binutils)")
+    endif()
+    set(readelf "${SPRITEFW_READELF}")
+  endif()
+
+  file(GLOB_RECURSE data_files CONFIGURE_DEPENDS "${data}/*")
+  set(zip "${CMAKE_CURRENT_BINARY_DIR}/${name}-${arch}.zip")
+  add_custom_command(OUTPUT "${zip}"
+    COMMAND "${CMAKE_COMMAND}" "-DBINARY=$<TARGET_FILE:${target}>" "-DDATA=${data}" "-DNAME=${name}"
+            "-DARCH=${arch}" "-DVERSION=${version}" "-DSYSROOT=${sysroot}"
+            "-DTRIPLET=${CMAKE_LIBRARY_ARCHITECTURE}" "-DREADELF=${readelf}" "-DSTRIP=${CMAKE_STRIP}"
+            "-DOUTPUT=${zip}" -P "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
+    DEPENDS ${target} ${data_files} "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
+            "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/launch.sh.in"
+    COMMENT "Bundle ${name}-${arch}.zip"
+    VERBATIM)
+  add_custom_target(${name}_bundle DEPENDS "${zip}")
+endfunction()
