@@ -7,8 +7,8 @@
 # be clean. Skipped (77) unless the system's SDL 1.2 is sdl12-compat and an sdl2-compat
 # library is at hand.
 #   wav_music_fault.sh PROBE DATA_DIR SOUND_TESTS
-# Fails when mono WAV music plays cleanly: the fault is gone and the module's decoding of WAV
-# music on that stack can be reconsidered.
+# When mono WAV music plays cleanly the fault is gone: a note says so, and the module's own
+# check still runs.
 set -euo pipefail
 probe=$1 data=$2 sound_tests=$3
 command -v valgrind >/dev/null || { echo "valgrind missing"; exit 77; }
@@ -60,10 +60,11 @@ grep -m 3 -E "Invalid (read|write)|at 0x|by 0x" "$work/mono.log" || true
 # The stack must be otherwise sound, or the mono result says nothing.
 [ "$stereo" = 0 ] || { cat "$work/stereo.log"; echo "FAIL: stereo WAV music is not clean either"; exit 1; }
 if [ "$mono" = 0 ]; then
-  echo "FAIL: mono WAV music now plays cleanly over SDL 3; the fault is gone"
-  exit 1
+  # A fixed library must not fail the suite: the module's own check below still has to hold.
+  echo "NOTE: mono WAV music now plays cleanly over SDL 3; the fault is gone, and the module's decoding of WAV music there can be reconsidered"
+else
+  echo "the library fault is there: mono WAV music is read and written out of bounds"
 fi
-echo "the library fault is there: mono WAV music is read and written out of bounds"
 
 # The framework's answer: its music, mono WAV played once and repeating included, is clean.
 status=0
