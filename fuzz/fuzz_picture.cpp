@@ -2,23 +2,13 @@
 // few sprites with arbitrary position, size, source offset, scale, angle, alpha and
 // visibility, and two frames rendered on the dummy video driver.
 // Input: one byte (1 + byte % 4 sprite records), the records, then the picture file.
-#include <spritefw/sprite_base.h>
+#include "fuzz_support.h"
 
-#include <SDL.h>
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 240;
-constexpr int SCREEN_BPP = 16;
 constexpr int MAX_RECORDS = 4;
 constexpr std::size_t RECORD_SIZE = 40;
 constexpr int FRAMES = 2;
@@ -31,53 +21,15 @@ struct SpriteRecord {
 };
 static_assert(sizeof(SpriteRecord) == RECORD_SIZE, "record layout");
 
-SpriteBase *Base = nullptr;
-std::string WorkDirectory;
 std::string PicturePath;
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-void Finish()
-{
-    SpriteBase_Destroy(Base);
-    SDL_Quit();
-    std::error_code ignored;
-    std::filesystem::remove_all(WorkDirectory, ignored);
-}
-
-bool ScreenIsBlack(const SDL_Surface *screen)
-{
-    // memcmp against a zero row: a byte loop here would cost more than the frame.
-    static const std::uint8_t zeros[4 * 1024] = {};
-    const std::size_t rowBytes = static_cast<std::size_t>(screen->w) * screen->format->BytesPerPixel;
-    Check(rowBytes <= sizeof zeros);
-    for (int y = 0; y < screen->h; y++) {
-        if (std::memcmp(static_cast<const std::uint8_t *>(screen->pixels) + y * screen->pitch, zeros, rowBytes) != 0)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string pattern = (std::filesystem::temp_directory_path() / "picture-fuzz-XXXXXX").string();
-    Check(mkdtemp(pattern.data()) != nullptr);
-    WorkDirectory = pattern;
-    PicturePath = WorkDirectory + "/picture";
     // No font sheet here: the overlay stays off and this target exercises the sprites.
-    Check(chdir(WorkDirectory.c_str()) == 0);
-    Check(SDL_Init(SDL_INIT_VIDEO) == 0);
-    Base = SpriteBase_Create(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP);
-    Check(Base != nullptr);
-    std::atexit(Finish);
+    Fuzz_Start("picture-fuzz");
+    PicturePath = WorkDirectory + "/picture";
     return 0;
 }
 
@@ -126,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int frame = 0; frame < FRAMES; frame++) {
         SpriteBase_Render(Base);
         // Each frame is cleared once shown.
-        Check(ScreenIsBlack(Base->screen));
+        Check(Fuzz_IsClear(Base->screen));
     }
     // The next input starts from hidden sprites; its loads free these pictures.
     for (int i = 0; i < records; i++)
