@@ -8,6 +8,8 @@ LEGS_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/legs.sh
 [ -n "${LEGS_AS_ROOT+set}" ] || LEGS_AS_ROOT=()
 # shellcheck source=tools/pkg/host-apt-sources.sh
 . "${LEGS_LIB%/*}/host-apt-sources.sh"
+# shellcheck source=tools/pkg/port-apt.sh
+. "${LEGS_LIB%/*}/port-apt.sh"
 
 # --- The legs -------------------------------------------------------------------------------
 
@@ -316,46 +318,7 @@ legs_probe_suite() {
 # A private apt state in DIR for Debian port ARCH, from the host's sources without the security
 # archive (it carries no ports): prints its apt.conf.
 legs_port_apt() {
-  local arch=$1 dir=$2
-  mkdir -p "$dir" && dir=$(cd "$dir" && pwd)
-  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/etc/preferences.d" \
-           "$dir/etc/sources.list.d" "$dir/log"
-  : > "$dir/status"
-  host_sources | while IFS=$'\t' read -r uri dist comps options; do
-    case "$dist" in *-security|*/updates) continue ;; esac
-    case "$uri" in *security*) continue ;; esac
-    echo "deb [arch=$arch${options:+ $options}] $uri $dist $comps"
-  done | sort -u > "$dir/sources.list"
-  [ -s "$dir/sources.list" ] || return 1
-  # Read after the host's apt.conf.d: its access settings stay, its hooks on the host's state go.
-  cat > "$dir/apt.conf" <<EOF
-#clear APT::Update::Post-Invoke;
-#clear APT::Update::Post-Invoke-Success;
-#clear DPkg::Post-Invoke;
-#clear DPkg::Pre-Invoke;
-#clear DPkg::Pre-Install-Pkgs;
-#clear Acquire::IndexTargets::deb::DEP-11;
-#clear Acquire::IndexTargets::deb::DEP-11-icons;
-#clear Acquire::IndexTargets::deb::DEP-11-icons-small;
-#clear Acquire::IndexTargets::deb::DEP-11-icons-hidpi;
-#clear Acquire::IndexTargets::deb::CNF;
-APT::Architecture "$arch";
-APT::Architectures { "$arch"; };
-APT::Install-Recommends "false";
-Dir::State "$dir";
-Dir::State::Lists "$dir/lists";
-Dir::State::status "$dir/status";
-Dir::Cache "$dir/cache";
-Dir::Cache::Archives "$dir/cache/archives";
-Dir::Etc::SourceList "$dir/sources.list";
-Dir::Etc::SourceParts "$dir/etc/sources.list.d";
-Dir::Etc::Preferences "$dir/etc/preferences";
-Dir::Etc::PreferencesParts "$dir/etc/preferences.d";
-Dir::Log "$dir/log";
-Debug::NoLocking "true";
-APT::Sandbox::User "$(id -un)";
-EOF
-  echo "$dir/apt.conf"
+  port_apt_config "$1" "$2" 2>/dev/null && echo "$PORT_APT_CONFIG"
 }
 
 # The mirror holds the packages of Debian port ARCH that the cross build needs, with everything

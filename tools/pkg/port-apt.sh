@@ -2,8 +2,9 @@
 # file in a folder, from the host's mirror and suites, so packages of that port can be fetched
 # without touching the host's dpkg state.
 #   port_apt_setup ARCH DIR; port_apt apt-get ...
+#   port_apt_config ARCH DIR: the same state without fetching the lists (PORT_APT_CONFIG).
 # Needs host-apt-sources.sh sourced first.
-port_apt_setup() {
+port_apt_config() {
   local arch=$1 dir=$2
   mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/etc/preferences.d" \
            "$dir/etc/sources.list.d" "$dir/log"
@@ -47,8 +48,13 @@ Dir::Etc::Preferences "$dir/etc/preferences";
 Dir::Etc::PreferencesParts "$dir/etc/preferences.d";
 Dir::Log "$dir/log";
 Debug::NoLocking "true";
+APT::Sandbox::User "$(id -un)";
 CONF
   PORT_APT_CONFIG=$dir/apt.conf
+}
+port_apt_setup() {
+  port_apt_config "$@" || return 1
+  local dir=$2
   # Lists older than a day are fetched again.
   if [ -z "$(find "$dir/lists" -name '*Packages*' -mtime -1 -print -quit)" ]; then
     port_apt apt-get update -qq
