@@ -49,3 +49,28 @@ host_sources() {
       END { flush() }' "$f"
   done
 }
+
+# A root unpacked from packages with dpkg -x, made usable in place (ROOT is the folder):
+# absolute links are made to point inside it rather than into the host, and where the release
+# ships everything under usr/ (Debian 13: the loader is usr/lib/ld-linux*), /bin, /sbin and
+# /lib become the links of a merged /usr that base-files would make, since programs name their
+# loader as /lib/ld-linux-*.so.*.
+unpacked_root_fix_links() {
+  local root=$1 link target top
+  if compgen -G "$root/usr/lib/ld-linux*" >/dev/null; then
+    for top in bin sbin lib; do
+      [ -d "$root/usr/$top" ] || continue
+      if [ -d "$root/$top" ] && [ ! -L "$root/$top" ]; then
+        cp -a "$root/$top/." "$root/usr/$top/"
+        rm -rf "${root:?}/$top"
+      fi
+      [ -e "$root/$top" ] || ln -s "usr/$top" "$root/$top"
+    done
+  fi
+  while IFS= read -r -d '' link; do
+    target=$(readlink "$link")
+    case "$target" in
+      /*) ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$root$target")" "$link" ;;
+    esac
+  done < <(find "$root" -type l -print0)
+}
