@@ -10,10 +10,11 @@ RGB, RGBA, paletted with a transparent entry, 16 bits a channel) and as BMP in 1
 as the picture target reads it: one byte giving the number of sprite records (1 to 4, as
 1 + byte % 4), the records of RECORD_SIZE bytes, then the picture file.
 """
-import importlib.util
+import importlib.machinery
 import os
 import struct
 import sys
+import types
 import zlib
 
 # The generators are loaded as modules; no bytecode is left next to them.
@@ -22,9 +23,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def load_generator(name):
-    spec = importlib.util.spec_from_file_location(name.replace("-", "_"), os.path.join(HERE, name + ".py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    loader = importlib.machinery.SourceFileLoader(name.replace("-", "_"), os.path.join(HERE, name + ".py"))
+    module = types.ModuleType(loader.name)
+    module.__file__ = loader.path
+    loader.exec_module(module)
     return module
 
 
