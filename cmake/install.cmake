@@ -28,6 +28,12 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/bundle/make-bundle.cmake ${CMAKE_CURRENT
 # The .pc file finds its prefix from where it lies, so the installed tree can be moved.
 file(RELATIVE_PATH SPRITEFW_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" SPRITEFW_PC_TO_PREFIX "${SPRITEFW_PC_TO_PREFIX}")
+# A static link names libdl itself (dlopen is only libc's own from glibc 2.34 on).
+set(SPRITEFW_PC_LIBS_PRIVATE "")
+foreach(lib IN LISTS CMAKE_DL_LIBS)
+  string(APPEND SPRITEFW_PC_LIBS_PRIVATE " -l${lib}")
+endforeach()
+string(STRIP "${SPRITEFW_PC_LIBS_PRIVATE}" SPRITEFW_PC_LIBS_PRIVATE)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/spritefw.pc.in ${PROJECT_BINARY_DIR}/spritefw.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/spritefw.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 

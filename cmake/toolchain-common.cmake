@@ -27,8 +27,44 @@ if(NOT SPRITEFW_SYSROOT OR NOT EXISTS "${SPRITEFW_SYSROOT}/usr/include/SDL/SDL.h
     "'spritefw-sysroot ${SPRITEFW_CROSS_ARCH} DIR' and pass -DSPRITEFW_SYSROOT=DIR")
 endif()
 
-set(CMAKE_C_COMPILER ${SPRITEFW_CROSS_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${SPRITEFW_CROSS_TRIPLET}-g++)
+# What spritefw-sysroot wrote about the sysroot: its release, C library and compiler.
+set(SPRITEFW_SYSROOT_SUITE "")
+set(SPRITEFW_SYSROOT_GLIBC "")
+set(SPRITEFW_SYSROOT_COMPILER "")
+if(EXISTS "${SPRITEFW_SYSROOT}/.spritefw-sysroot")
+  file(STRINGS "${SPRITEFW_SYSROOT}/.spritefw-sysroot" marks)
+  foreach(mark IN LISTS marks)
+    if(mark MATCHES "^(suite|glibc|compiler) (.*)$")
+      string(TOUPPER "${CMAKE_MATCH_1}" key)
+      set(SPRITEFW_SYSROOT_${key} "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+endif()
+
+# A sysroot of an older release than the cross compiler's (the glibc floor's) is built with
+# clang, which takes the sysroot's own GCC installation: its C++ library, crt files and libgcc.
+if(SPRITEFW_SYSROOT_COMPILER MATCHES "^clang")
+  set(CMAKE_C_COMPILER clang)
+  set(CMAKE_CXX_COMPILER clang++)
+  set(CMAKE_C_COMPILER_TARGET ${SPRITEFW_CROSS_TRIPLET})
+  set(CMAKE_CXX_COMPILER_TARGET ${SPRITEFW_CROSS_TRIPLET})
+  # The port's defaults as its GCC has them (Thumb-2 on armhf; the rest is clang's default too).
+  if(SPRITEFW_CROSS_ARCH STREQUAL "armhf")
+    set(CMAKE_C_FLAGS_INIT "-mthumb")
+    set(CMAKE_CXX_FLAGS_INIT "-mthumb")
+  endif()
+  set(SPRITEFW_CROSS_LINKER "-fuse-ld=lld")
+  # The port's binutils for what CMake and the bundles read and strip.
+  foreach(tool READELF OBJDUMP STRIP OBJCOPY)
+    string(TOLOWER ${tool} name)
+    find_program(SPRITEFW_CROSS_${tool} ${SPRITEFW_CROSS_TRIPLET}-${name})
+    set(CMAKE_${tool} "${SPRITEFW_CROSS_${tool}}" CACHE FILEPATH "")
+  endforeach()
+else()
+  set(CMAKE_C_COMPILER ${SPRITEFW_CROSS_TRIPLET}-gcc)
+  set(CMAKE_CXX_COMPILER ${SPRITEFW_CROSS_TRIPLET}-g++)
+  set(SPRITEFW_CROSS_LINKER "")
+endif()
 set(CMAKE_SYSROOT "${SPRITEFW_SYSROOT}")
 set(CMAKE_FIND_ROOT_PATH "${SPRITEFW_SYSROOT}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -38,13 +74,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_LIBRARY_ARCHITECTURE ${SPRITEFW_CROSS_TRIPLET})
 
 # The libraries' own dependencies (pulse, fluidsynth, X11...) are found through these.
-set(SPRITEFW_CROSS_LINK_FLAGS "")
+set(SPRITEFW_CROSS_LINK_FLAGS "${SPRITEFW_CROSS_LINKER}")
 foreach(dir "lib/${SPRITEFW_CROSS_TRIPLET}" "usr/lib/${SPRITEFW_CROSS_TRIPLET}"
             "usr/lib/${SPRITEFW_CROSS_TRIPLET}/pulseaudio")
   string(APPEND SPRITEFW_CROSS_LINK_FLAGS " -Wl,-rpath-link,${SPRITEFW_SYSROOT}/${dir}")
 endforeach()
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${SPRITEFW_CROSS_LINK_FLAGS}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${SPRITEFW_CROSS_LINK_FLAGS}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${SPRITEFW_CROSS_LINK_FLAGS}")
+
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-floor.cmake)
 
 set(ENV{PKG_CONFIG_LIBDIR} "${SPRITEFW_SYSROOT}/usr/lib/${SPRITEFW_CROSS_TRIPLET}/pkgconfig:${SPRITEFW_SYSROOT}/usr/lib/pkgconfig:${SPRITEFW_SYSROOT}/usr/share/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "${SPRITEFW_SYSROOT}")

@@ -74,3 +74,14 @@ unpacked_root_fix_links() {
     esac
   done < <(find "$root" -type l -print0)
 }
+
+# The Debian release a port's games are built against by default, their glibc floor's: the
+# oldest one the mirror serves with SDL 1.2 for the port, Debian 11 (glibc 2.31) for armhf and
+# arm64, so the games run on older firmware; for armel, whose older releases are not served,
+# and for the host's own architecture, the host's release. SPRITEFW_FLOOR_SUITE names another.
+floor_suite_of_port() {
+  case $1 in
+    armhf|arm64) echo "${SPRITEFW_FLOOR_SUITE:-bullseye}" ;;
+    *) (. /etc/os-release && echo "${VERSION_CODENAME:-}") ;;
+  esac
+}
