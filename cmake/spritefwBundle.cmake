@@ -1,6 +1,8 @@
 # spritefw_add_bundle(<target> DATA <dir> [NAME <name>] [VERSION <version>]): a target
 # <name>_bundle that makes <name>-<arch>.zip, the folder a handheld's launcher runs: launch.sh,
-# the game, its data/ and lib/ with the shared libraries the device lacks. Included by
+# the game, its data/ and lib/ with the shared libraries the device lacks (SDL 1.2 apart, in
+# lib/sdl12/). A cross build's glibc floor (SPRITEFW_GLIBC_FLOOR, from the toolchain) is checked
+# on every file. Included by
 # spritefwConfig.cmake; the framework's own tree includes it too.
 set(SPRITEFW_BUNDLE_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
@@ -60,7 +62,7 @@ function(spritefw_add_bundle target)
     COMMAND "${CMAKE_COMMAND}" "-DBINARY=$<TARGET_FILE:${target}>" "-DDATA=${data}" "-DNAME=${name}"
             "-DARCH=${arch}" "-DVERSION=${version}" "-DSYSROOT=${sysroot}"
             "-DTRIPLET=${CMAKE_LIBRARY_ARCHITECTURE}" "-DREADELF=${readelf}" "-DSTRIP=${CMAKE_STRIP}"
-            "-DOUTPUT=${zip}" -P "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
+            "-DOUTPUT=${zip}" "-DGLIBC_FLOOR=${SPRITEFW_GLIBC_FLOOR}" -P "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
     DEPENDS ${target} ${data_files} "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
             "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/launch.sh.in"
     COMMENT "Bundle ${name}-${arch}.zip"

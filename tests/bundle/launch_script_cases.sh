@@ -12,9 +12,10 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# make_bundle DIR: a bundle folder named game with a stand-in game that exits with 3.
+# make_bundle DIR: a bundle folder named game with a stand-in game that exits with 3, and a
+# stand-in SDL 1.2 of its kind in lib/sdl12/ (launch_sdl_cases.sh has the SDL choice).
 make_bundle() {
-  mkdir -p "$1/data" "$1/lib"
+  mkdir -p "$1/data" "$1/lib/sdl12"
   sed 's/@NAME@/game/g' "$template" > "$1/launch.sh"
   cat > "$1/game" <<'GAME'
 #!/bin/sh
@@ -25,17 +26,19 @@ echo "to stderr" >&2
 exit 3
 GAME
   chmod +x "$1/game"
+  cp "$1/game" "$1/lib/sdl12/libSDL-1.2.so.0"
 }
 
 bundle="$work/SD card/my games/game"
 make_bundle "$bundle"
 mkdir "$work/elsewhere"
 status=0
-(cd "$work/elsewhere" && LD_LIBRARY_PATH=/usr/lib/extra sh "$bundle/launch.sh" "two words" "" '$HOME' >"$work/out" 2>&1) || status=$?
+(cd "$work/elsewhere" && LD_LIBRARY_PATH=/usr/lib/extra SPRITEFW_SDL=bundled sh "$bundle/launch.sh" "two words" "" '$HOME' >"$work/out" 2>&1) || status=$?
 [ "$status" = 3 ] || fail "status $status, expected the game's 3"
 [ ! -s "$work/out" ] || fail "launch.sh wrote to its caller: $(cat "$work/out")"
-expected="cwd=$bundle/data
-path=$bundle/lib:/usr/lib/extra
+expected="launch.sh: SDL 1.2 from the bundle (lib/sdl12)
+cwd=$bundle/data
+path=$bundle/lib:$bundle/lib/sdl12:/usr/lib/extra
 arg=[two words]
 arg=[]
 arg=[\$HOME]
@@ -43,8 +46,8 @@ to stderr"
 [ "$(cat "$bundle/log.txt")" = "$expected" ] || fail "log.txt: $(cat "$bundle/log.txt")"
 
 # With no library path set before, only the bundle's.
-(cd / && env -u LD_LIBRARY_PATH sh "$bundle/launch.sh" >/dev/null 2>&1) || true
-grep -qx "path=$bundle/lib" "$bundle/log.txt" || fail "unset LD_LIBRARY_PATH: $(cat "$bundle/log.txt")"
+(cd / && env -u LD_LIBRARY_PATH SPRITEFW_SDL=bundled sh "$bundle/launch.sh" >/dev/null 2>&1) || true
+grep -qx "path=$bundle/lib:$bundle/lib/sdl12" "$bundle/log.txt" || fail "unset LD_LIBRARY_PATH: $(cat "$bundle/log.txt")"
 
 # A missing and a non-executable game.
 for case in missing not-executable; do
