@@ -26,7 +26,7 @@ stamp=$sysroot/.test-arm-stamp
 want=$({ cat tools/pkg/spritefw-sysroot; "$triplet-g++" -dumpfullversion; cat /etc/debian_version; } |
        sha256sum | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
-  bash tools/pkg/spritefw-sysroot --package libgtest-dev "$arch" "$sysroot"
+  bash tools/pkg/spritefw-sysroot --package libgtest-dev --package libgmock-dev "$arch" "$sysroot"
   echo "$want" > "$stamp"
 fi
 step "sysroot ready"
@@ -82,19 +82,36 @@ bash tests/install/lintian_clean.sh "${debs[@]}"
 bash tests/install/multiarch_same.sh "${host_debs[1]}" "$dev"
 step "packages checked"
 
-# The game bundles for ARCH, their contents, and both run as on a device: a root of the port's
-# C library and SDL 1.2 alone (made on first use in build-ARCH-device/), qemu through a private
-# binfmt_misc handler. Skipped (77) where user namespaces or binfmt_misc are not available.
+# The game bundles for ARCH, their contents, and both run as on a device of each class a
+# firmware is like (tools/pkg/make-device-root: today's Debian; the floor release with classic
+# SDL 1.2; the floor release with SDL 2 only; armel has its Debian root alone), booted from the
+# device's own shell in a chroot, qemu through a private binfmt_misc handler. The roots are kept
+# beside the sysroot command's download cache, outside the tree. Skipped (77) where user
+# namespaces or binfmt_misc are not available.
 listed=$(bash tools/pkg/make-bundle "$arch" "$sysroot")
 mapfile -t bundles <<<"$listed"
 bash tests/bundle/bundle_contents.sh "${bundles[0]}" spritetest "$arch" data "$triplet-objdump"
 bash tests/bundle/bundle_contents.sh "${bundles[1]}" pad_game "$arch" data "$triplet-objdump"
-device=build-$arch-device
-stamp=$device.made-by
-want=$({ cat tools/pkg/make-device-root tools/pkg/port-apt.sh; cat /etc/debian_version; } | sha256sum | cut -d' ' -f1)
-if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ] || [ ! -d "$device" ]; then
-  bash tools/pkg/make-device-root "$arch" "$device"
-  echo "$want" > "$stamp"
-fi
-bash tests/bundle/device_test.sh "$arch" "$device" "$(dirname "${bundles[0]}")" || [ $? -eq 77 ]
-step "bundles checked"
+case $arch in
+  armel) classes=(debian) ;;
+  *) classes=(debian sdl12 sdl2) ;;
+esac
+roots=${SPRITEFW_SYSROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/spritefw-sysroot}/device-roots
+mkdir -p "$roots"
+want=$({ cat tools/pkg/make-device-root tools/pkg/port-apt.sh tools/pkg/host-apt-sources.sh; cat /etc/debian_version; } |
+       sha256sum | cut -d' ' -f1)
+for class in "${classes[@]}"; do
+  device=$roots/$arch-$class
+  # Another checkout's run may use or remake the same root: made under an exclusive lock,
+  # tested under a shared one.
+  exec 8>"$device.lock"
+  flock 8
+  if [ "$(cat "$device.made-by" 2>/dev/null)" != "$want" ] || [ ! -d "$device" ]; then
+    bash tools/pkg/make-device-root "$arch" "$device" "$class"
+    echo "$want" > "$device.made-by"
+  fi
+  flock -s 8
+  bash tests/bundle/device_test.sh "$arch" "$device" "$(dirname "${bundles[0]}")" "$class" || [ $? -eq 77 ]
+  exec 8>&-
+  step "bundles checked on the $class device"
+done

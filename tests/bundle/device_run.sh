@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Runs a game bundle as a handheld would: the zip unpacked into a folder whose path has a space,
-# launch.sh started by the host's sh from another working directory, and its ARM binary run by
-# qemu through a binfmt_misc handler that exists only in a private user and mount namespace,
-# with the device root (C library and SDL 1.2 alone) as qemu's library prefix.
+# Runs a game bundle as a handheld would: the zip unpacked into a folder whose path has a space
+# on the device's SD card, launch.sh started by the device's own shell (busybox) from another
+# working directory, in the device root as its whole file system (a chroot in a private user
+# and mount namespace), so launch.sh looks for SDL where that device has it and the loader finds
+# only the device's libraries and the bundle's; the ARM binaries are run by qemu through a
+# binfmt_misc handler that exists only in that namespace.
 #   device_run.sh ARCH DEVICE_ROOT pad ZIP [WITHOUT_LIB]   scripted keys: effect heard, exit 0
 #   device_run.sh ARCH DEVICE_ROOT term ZIP [WITHOUT_LIB]  runs a few seconds, SIGTERM: exit 0
-# WITHOUT_LIB removes that library from the unpacked bundle first (the fixture that must fail).
+# WITHOUT_LIB removes that library from the unpacked bundle first (the fixture that must fail);
+# SPRITEFW_SDL in the environment is passed on to launch.sh.
 # Exit 77 (skipped) where binfmt_misc or user namespaces are not available.
 set -euo pipefail
 arch=$1 device_root=$(cd "$2" && pwd) mode=$3 zip=$(cd "$(dirname "$4")" && pwd)/$(basename "$4")
@@ -25,13 +28,15 @@ case "$arch" in
   *) echo "device_run: no emulated device for '$arch'" >&2; exit 2 ;;
 esac
 [ -x "$qemu" ] || { echo "device_run: no $qemu (qemu-user-static); skipped"; exit 77; }
-if ! unshare -U -r -m sh -c 'mount -t binfmt_misc none /proc/sys/fs/binfmt_misc' 2>/dev/null; then
-  echo "device_run: no binfmt_misc in a private user and mount namespace here; skipped"
+if ! unshare -U -r -m sh -c 'mount -t binfmt_misc none /proc/sys/fs/binfmt_misc && chroot / true' 2>/dev/null; then
+  echo "device_run: no binfmt_misc or chroot in a private user and mount namespace here; skipped"
   exit 77
 fi
 
+[ -x "$device_root/bin/sh" ] || { echo "FAIL: the device root $device_root has no bin/sh"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The card is this folder, mounted at /mnt/SDCARD on the device.
 card="$work/SD card/Games"
 mkdir -p "$card" "$work/elsewhere"
 (cd "$card" && unzip -q "$zip")
@@ -40,22 +45,37 @@ entries=$(unzip -Z1 "$zip")
 name=${entries%%/*}
 bundle="$card/$name"
 if [ -n "$without" ]; then
-  [ -f "$bundle/lib/$without" ] || { echo "FAIL: the bundle has no lib/$without to leave out"; exit 1; }
-  rm "$bundle/lib/$without"
+  [ -f "$bundle/lib/$without" ] || [ -f "$bundle/lib/sdl12/$without" ] || { echo "FAIL: the bundle has no lib/$without to leave out"; exit 1; }
+  rm -f "$bundle/lib/$without" "$bundle/lib/sdl12/$without"
 fi
 
-# Starts launch.sh in the namespace; called as a background job, whose process unshare, sh
-# and launch.sh each replace by exec, so $! is the game's own process.
+# Starts launch.sh in the namespace; called as a background job, whose process unshare, sh,
+# chroot and launch.sh each replace by exec, so $! is the game's own process.
+on_device="/mnt/SDCARD/SD card/Games/$name"
 launch() {
   cd "$work/elsewhere" &&
-  QEMU_LD_PREFIX=$device_root QEMU_CPU=$cpu SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk \
-  SDL_DISKAUDIOFILE="$work/out.raw" SDL_DISKAUDIODELAY=46 \
+  QEMU_CPU=$cpu SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk \
+  SDL_DISKAUDIOFILE="/mnt/SDCARD/out.raw" SDL_DISKAUDIODELAY=46 \
   exec unshare -U -r -m sh -c '
      mount -t binfmt_misc none /proc/sys/fs/binfmt_misc &&
      printf "%s" ":device:M::$1:$2:$3:F" > /proc/sys/fs/binfmt_misc/register &&
-     shift 3 && exec sh "$@"' device "$magic" "$mask" "$qemu" "$bundle/launch.sh" "$@"
+     mount --rbind /proc "$4/proc" && mount --rbind /dev "$4/dev" &&
+     mount -t tmpfs card "$4/mnt" && mkdir "$4/mnt/SDCARD" && mount --bind "$5" "$4/mnt/SDCARD" &&
+     root=$4 && shift 5 && exec chroot "$root" /bin/sh "$@"' \
+     device "$magic" "$mask" "$qemu" "$device_root" "$work" "$on_device/launch.sh" "$@"
 }
 
+# EXPECT_SDL (device or bundled): the SDL 1.2 launch.sh must have chosen, as its log says.
+expect_sdl() {
+  local line
+  line=$(head -1 "$bundle/log.txt")
+  case ${EXPECT_SDL:-} in
+    '') ;;
+    device) [ "$line" = "launch.sh: SDL 1.2 from the device" ] || { echo "FAIL: expected the device's SDL 1.2: $line"; exit 1; } ;;
+    bundled) [ "$line" = "launch.sh: SDL 1.2 from the bundle (lib/sdl12)" ] || { echo "FAIL: expected the bundle's SDL 1.2: $line"; exit 1; } ;;
+    *) echo "device_run: unknown EXPECT_SDL '$EXPECT_SDL'" >&2; exit 2 ;;
+  esac
+}
 status=0
 # Waits for the game, killing it if it hangs for five minutes (no helper process left behind).
 finish() {
@@ -73,6 +93,7 @@ case "$mode" in
     finish "$pid"
     echo "$arch $name: exit $status; log: $(grep -m1 '^pad_game:' "$bundle/log.txt" || head -c 300 "$bundle/log.txt")"
     [ "$status" = 0 ] || { echo "FAIL: exit status $status"; cat "$bundle/log.txt"; exit 1; }
+    expect_sdl
     grep -Eq '^pad_game: 301 frames, player at [0-9]+,120, 1 jumps$' "$bundle/log.txt" ||
       { echo "FAIL: unexpected game output"; cat "$bundle/log.txt"; exit 1; }
     python3 "$here/../install/check_disk_audio.py" "$work/out.raw" "$bundle/data/jump.wav" 0.5
@@ -88,7 +109,8 @@ case "$mode" in
     kill -TERM "$pid" 2>/dev/null || true
     finish "$pid"
     echo "$arch $name: exit $status after SIGTERM; log: $(head -c 300 "$bundle/log.txt" | tr '\n' ' ')"
-    [ "$status" = 0 ] || { echo "FAIL: exit status $status"; exit 1; }
+    [ "$status" = 0 ] || { echo "FAIL: exit status $status"; cat "$bundle/log.txt"; exit 1; }
+    expect_sdl
     if grep -E 'cannot load|error while loading|cannot open shared object' "$bundle/log.txt"; then
       echo "FAIL: a load failure in log.txt"; exit 1
     fi

@@ -1,23 +1,55 @@
 #!/usr/bin/env bash
-# The two bundles of one architecture on its emulated device (device_run.sh): the pad game
+# The two bundles of one architecture on one emulated device (device_run.sh), whose class
+# (make-device-root) says which SDL 1.2 launch.sh must choose: the device's own on debian and
+# sdl12 roots, the bundle's lib/sdl12/ on an sdl2 root, which has none. On each: the pad game
 # sounds its effect and exits 0, the test program runs and ends with 0 on SIGTERM, and the pad
-# game's bundle with one library left out (libfluidsynth, needed by SDL_mixer, not by the game
-# itself) fails to start, the loader's reason in log.txt.
-#   device_test.sh ARCH DEVICE_ROOT BUNDLE_DIR     (BUNDLE_DIR holds spritetest-ARCH.zip, pad_game-ARCH.zip)
+# game's bundle one library short (one SDL_mixer needs, not the game itself) fails to start with
+# the loader's reason in log.txt. On an sdl2 root also: the device's SDL forced, or the bundle
+# without its SDL 1.2, fails, with one line in log.txt.
+#   device_test.sh ARCH DEVICE_ROOT BUNDLE_DIR CLASS   (BUNDLE_DIR holds spritetest-ARCH.zip, pad_game-ARCH.zip)
 set -euo pipefail
-arch=$1 root=$2 dir=$3
+arch=$1 root=$2 dir=$3 class=$4
 here=$(cd "$(dirname "$0")" && pwd)
-run() { bash "$here/device_run.sh" "$arch" "$root" "$@"; }
+case $class in
+  debian|sdl12) sdl=device ;;
+  sdl2) sdl=bundled ;;
+  *) echo "device_test: unknown device class '$class'" >&2; exit 2 ;;
+esac
+run() { EXPECT_SDL=$sdl bash "$here/device_run.sh" "$arch" "$root" "$@"; }
 status=0
 run pad "$dir/pad_game-$arch.zip" || status=$?
 [ "$status" = 77 ] && exit 77
 [ "$status" = 0 ] || exit 1
 run term "$dir/spritetest-$arch.zip"
-if out=$(run pad "$dir/pad_game-$arch.zip" libfluidsynth.so.3 2>&1); then
-  echo "$out"
-  echo "FAIL: the bundle without libfluidsynth.so.3 passed"
-  exit 1
+
+# must_fail WHAT EXPECTED_LOG_TEXT device_run-arguments...: the run fails, for that reason.
+must_fail() {
+  local what=$1 reason=$2 out
+  shift 2
+  if out=$("$@" 2>&1); then
+    echo "$out"; echo "FAIL: $arch $class: $what passed"; exit 1
+  fi
+  grep -qF -- "$reason" <<<"$out" ||
+    { echo "$out"; echo "FAIL: $arch $class: $what failed for another reason than '$reason'"; exit 1; }
+  echo "ok: $arch $class: $what fails as it should: $(grep -m1 -F -- "$reason" <<<"$out")"
+}
+
+# The library left out: the first one SDL_mixer needs that the bundle carries.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unzip -p "$dir/pad_game-$arch.zip" pad_game/lib/libSDL_mixer-1.2.so.0 > "$work/mixer"
+unzip -Z1 "$dir/pad_game-$arch.zip" > "$work/files"
+short=''
+for soname in $(readelf -d "$work/mixer" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+  if grep -qx "pad_game/lib/$soname" "$work/files"; then short=$soname; break; fi
+done
+[ -n "$short" ] || { echo "FAIL: $arch: SDL_mixer needs no library the bundle carries, none to leave out"; exit 1; }
+must_fail "the bundle without $short" "$short: cannot open shared object file" \
+  run pad "$dir/pad_game-$arch.zip" "$short"
+
+if [ "$class" = sdl2 ]; then
+  must_fail "the device's SDL 1.2 forced" "libSDL-1.2.so.0: cannot open shared object file" \
+    env SPRITEFW_SDL=device EXPECT_SDL=device bash "$here/device_run.sh" "$arch" "$root" pad "$dir/pad_game-$arch.zip"
+  must_fail "the bundle without its SDL 1.2" "launch.sh: no SDL 1.2 to load" \
+    run pad "$dir/pad_game-$arch.zip" libSDL-1.2.so.0
 fi
-grep -q 'libfluidsynth.so.3: cannot open shared object file' <<<"$out" ||
-  { echo "$out"; echo "FAIL: the bundle without libfluidsynth.so.3 failed for another reason"; exit 1; }
-echo "ok: $arch: without libfluidsynth.so.3 the bundle fails as it should: $(grep -m1 'error while loading' <<<"$out")"

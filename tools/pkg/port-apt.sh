@@ -1,11 +1,12 @@
 # A private apt for one Debian port (sourced, not run): its own lists, cache and empty status
 # file in a folder, from the host's mirror and suites, so packages of that port can be fetched
 # without touching the host's dpkg state.
-#   port_apt_setup ARCH DIR; port_apt apt-get ...
-#   port_apt_config ARCH DIR: the same state without fetching the lists (PORT_APT_CONFIG).
+#   port_apt_setup ARCH DIR [SUITE]; port_apt apt-get ...   (SUITE: another release than the host's)
+#   port_apt_config ARCH DIR [SUITE]: the same state without fetching the lists (PORT_APT_CONFIG).
 # Needs host-apt-sources.sh sourced first.
 port_apt_config() {
-  local arch=$1 dir=$2
+  local arch=$1 dir=$2 want_suite=${3:-} host_suite
+  host_suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/etc/preferences.d" \
            "$dir/etc/sources.list.d" "$dir/log"
   dir=$(cd "$dir" && pwd)
@@ -14,6 +15,10 @@ port_apt_config() {
   host_sources | while IFS=$'\t' read -r uri suite comps signed; do
     case "$suite" in *-security|*/updates) continue ;; esac
     case "$uri" in *security*) continue ;; esac
+    # Another release than the host's: the host's mirror, that release's suites.
+    if [ -n "$want_suite" ] && [ "$want_suite" != "$host_suite" ]; then
+      case "$suite" in "$host_suite") suite=$want_suite ;; "$host_suite-updates") suite=$want_suite-updates ;; *) continue ;; esac
+    fi
     echo "deb [arch=$arch${signed:+ $signed}] $uri $suite $comps"
   done | sort -u > "$dir/sources.list"
   if [ ! -s "$dir/sources.list" ]; then
