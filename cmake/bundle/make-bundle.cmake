@@ -157,6 +157,12 @@ foreach(soname real IN ZIP_LISTS sdl12 sdl12_files)
   configure_file("${real}" "${top}/lib/sdl12/${soname}" COPYONLY)
 endforeach()
 
+# launch.sh chooses an SDL 1.2 only for a game that uses one.
+if(sdl12_needed)
+  set(SDL12 yes)
+else()
+  set(SDL12 no)
+endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/launch.sh.in" "${stage}/launch.sh" @ONLY)
 file(COPY "${stage}/launch.sh" DESTINATION "${top}"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -16,7 +16,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # stand-in SDL 1.2 of its kind in lib/sdl12/ (launch_sdl_cases.sh has the SDL choice).
 make_bundle() {
   mkdir -p "$1/data" "$1/lib/sdl12"
-  sed 's/@NAME@/game/g' "$template" > "$1/launch.sh"
+  sed -e 's/@NAME@/game/g' -e 's/@SDL12@/yes/g' "$template" > "$1/launch.sh"
   cat > "$1/game" <<'GAME'
 #!/bin/sh
 echo "cwd=$(pwd)"

@@ -39,7 +39,7 @@ while IFS='|' read -r label force device carried want_status want_line want_path
   bundle="$work/case $n/Games/game"
   devlib="$work/case $n/device lib"
   mkdir -p "$bundle/data" "$bundle/lib" "$devlib"
-  sed -e 's/@NAME@/game/g' -e 's/@TRIPLET@/no-such-triplet/g' "$template" > "$bundle/launch.sh"
+  sed -e 's/@NAME@/game/g' -e 's/@TRIPLET@/no-such-triplet/g' -e 's/@SDL12@/yes/g' "$template" > "$bundle/launch.sh"
   printf '%s\n' "$game_script" > "$bundle/game"
   chmod +x "$bundle/game"
   case $device in
