@@ -53,8 +53,9 @@ if(SPRITEFW_SYSROOT_COMPILER MATCHES "^clang")
     set(CMAKE_C_FLAGS_INIT "-mthumb")
     set(CMAKE_CXX_FLAGS_INIT "-mthumb")
   endif()
-  set(SPRITEFW_CROSS_LINKER "-fuse-ld=lld")
-  # The port's binutils for what CMake and the bundles read and strip.
+  # The port's binutils link (clang finds TRIPLET-ld), read and strip: their linker's PLT entries
+  # are what objdump names, and the pixel-loop check reads calls by those names.
+  set(SPRITEFW_CROSS_LINKER "")
   foreach(tool READELF OBJDUMP STRIP OBJCOPY)
     string(TOLOWER ${tool} name)
     find_program(SPRITEFW_CROSS_${tool} ${SPRITEFW_CROSS_TRIPLET}-${name})

@@ -25,7 +25,8 @@ expect() {
 }
 
 # What each forbidden loop shows, by target: soft-float helpers on armel, VFP instructions on
-# armhf, FP instructions and hardware division on arm64 (whose long double is in software).
+# armhf, FP instructions and hardware division on arm64 (whose long double is in software);
+# words both GCC and clang emit (clang steps the index in double, GCC converts it each time).
 # The target is read from the fixture's loader, not from the check's own probe.
 case $(file -b "$binary") in
   *aarch64*) arch=arm64 ;;
@@ -36,7 +37,7 @@ esac
 # function | what the check must name on armel | on armhf | on arm64 (one case per word)
 cases=(
   "Fixture_FloatLoop|__aeabi_fmul __aeabi_i2f __aeabi_f2iz|vmul.f32 vcvt.f32.s32 vcvt.s32.f32|fmul scvtf fcvtzs"
-  "Fixture_WideFloatLoop|__aeabi_dmul __aeabi_i2d __aeabi_d2iz|vmul.f64 vcvt.f64.s32|__multf3 __floatsitf __fixtfsi"
+  "Fixture_WideFloatLoop|__aeabi_dmul __aeabi_i2d __aeabi_d2iz|vmul.f64 vcvt.s32.f64|__multf3 __floatsitf __fixtfsi"
   "Fixture_LongDivideLoop|__aeabi_ldivmod|__aeabi_ldivmod|sdiv"
   "Fixture_DivideLoop|__aeabi_idiv|__aeabi_idiv|sdiv"
 )
