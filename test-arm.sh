@@ -14,8 +14,8 @@ case $arch in
   arm64) triplet=aarch64-linux-gnu ;;
   *) echo "test-arm.sh: unknown architecture '$arch' (armel, armhf or arm64)" >&2; exit 2 ;;
 esac
-. tools/pkg/packages.sh
-bash tools/pkg/install-deps.sh "${BUILD_PACKAGES[@]}" "${ARM_HOST_PACKAGES[@]}" "${DEB_PACKAGES[@]}" "${BUNDLE_PACKAGES[@]}" "g++-$triplet"
+. tools/apt/packages.sh
+bash tools/apt/install-deps.sh "${BUILD_PACKAGES[@]}" "${ARM_HOST_PACKAGES[@]}" "${DEB_PACKAGES[@]}" "${BUNDLE_PACKAGES[@]}" "g++-$triplet"
 started=$(date +%s)
 step() { echo "test-arm.sh $arch: $1 after $(( $(date +%s) - started )) s"; }
 
@@ -91,7 +91,7 @@ bash tests/bundle/bundle_contents.sh "${bundles[0]}" spritetest "$arch" data "$t
 bash tests/bundle/bundle_contents.sh "${bundles[1]}" pad_game "$arch" data "$triplet-objdump"
 device=build-$arch-device
 stamp=$device.made-by
-want=$({ cat tools/pkg/make-device-root tools/pkg/port-apt.sh; cat /etc/debian_version; } | sha256sum | cut -d' ' -f1)
+want=$({ cat tools/pkg/make-device-root tools/apt/port-apt.sh; cat /etc/debian_version; } | sha256sum | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ] || [ ! -d "$device" ]; then
   bash tools/pkg/make-device-root "$arch" "$device"
   echo "$want" > "$stamp"

@@ -6,10 +6,10 @@
 
 LEGS_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/legs.sh
 [ -n "${LEGS_AS_ROOT+set}" ] || LEGS_AS_ROOT=()
-# shellcheck source=tools/pkg/host-apt-sources.sh
-. "${LEGS_LIB%/*}/host-apt-sources.sh"
-# shellcheck source=tools/pkg/port-apt.sh
-. "${LEGS_LIB%/*}/port-apt.sh"
+# shellcheck source=tools/apt/host-apt-sources.sh
+. "${LEGS_LIB%/*}/../apt/host-apt-sources.sh"
+# shellcheck source=tools/apt/port-apt.sh
+. "${LEGS_LIB%/*}/../apt/port-apt.sh"
 
 # --- The legs -------------------------------------------------------------------------------
 
