@@ -58,28 +58,14 @@ listed=$(bash tools/pkg/make-deb --arch "$arch" --sysroot "$sysroot")
 mapfile -t debs <<<"$listed"
 listed=$(bash tools/pkg/make-deb)
 mapfile -t host_debs <<<"$listed"
-runtime=${debs[0]} dev=${debs[1]}
-unpacked=$(mktemp -d)
-dpkg-deb -x "$runtime" "$unpacked"
-header=$(readelf -h "$unpacked/usr/lib/$triplet/libspritefw.so.2.0.0" 2>&1 || true)
-rm -rf "$unpacked"
-case $arch in
-  armel) want_elf='Machine: *ARM.*Flags:.*soft-float' ;;
-  armhf) want_elf='Machine: *ARM.*Flags:.*hard-float' ;;
-  arm64) want_elf='Machine: *AArch64' ;;
-esac
-depends=$(dpkg-deb -f "$runtime" Depends)
-if [ "$(dpkg-deb -f "$runtime" Architecture)" != "$arch" ] || [ "$(dpkg-deb -f "$dev" Architecture)" != "$arch" ] ||
-   ! grep -Eq "$want_elf" <<<"$(tr '\n' ' ' <<<"$header")" ||
-   [[ "$depends" != *"libc6 (>= "* ]] || [[ "$depends" != *libsdl1.2debian* ]] ||
-   [[ "$(dpkg-deb -f "$dev" Depends)" != *libsdl1.2-dev* ]]; then
-  echo "FAIL: $runtime: not a $arch library package: Depends '$depends'" >&2
-  echo "$header" >&2
+bash tests/install/deb_for_port.sh "$arch" "${debs[@]}"
+# The check itself refuses packages of another architecture (the host's).
+if bash tests/install/deb_for_port.sh "$arch" "${host_debs[@]}" >/dev/null 2>&1; then
+  echo "FAIL: deb_for_port.sh takes the host's packages for $arch ones" >&2
   exit 1
 fi
-echo "ok: $(basename "$runtime"), $(basename "$dev"): Depends: $depends"
 bash tests/install/lintian_clean.sh "${debs[@]}"
-bash tests/install/multiarch_same.sh "${host_debs[1]}" "$dev"
+bash tests/install/multiarch_same.sh "${host_debs[1]}" "${debs[1]}"
 step "packages checked"
 
 # The game bundles for ARCH, their contents, and both run as on a device: a root of the port's
