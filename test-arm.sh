@@ -22,7 +22,7 @@ step() { echo "test-arm.sh $arch: $1 after $(( $(date +%s) - started )) s"; }
 sysroot=build-$arch-sysroot
 # The sysroot is remade when the command that makes it, the cross compiler or the host's
 # release changes.
-stamp=$sysroot/.test-arm-stamp
+stamp=$sysroot/.made-by
 want=$({ cat tools/pkg/spritefw-sysroot; "$triplet-g++" -dumpfullversion; cat /etc/debian_version; } |
        sha256sum | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
@@ -76,9 +76,9 @@ mapfile -t bundles <<<"$listed"
 bash tests/bundle/bundle_contents.sh "${bundles[0]}" spritetest "$arch" data "$triplet-objdump"
 bash tests/bundle/bundle_contents.sh "${bundles[1]}" pad_game "$arch" data "$triplet-objdump"
 device=build-$arch-device
-stamp=$device.made-by
+stamp=$device/.made-by
 want=$({ cat tools/pkg/make-device-root tools/apt/port-apt.sh; cat /etc/debian_version; } | sha256sum | cut -d' ' -f1)
-if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ] || [ ! -d "$device" ]; then
+if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
   bash tools/pkg/make-device-root "$arch" "$device"
   echo "$want" > "$stamp"
 fi
