@@ -129,6 +129,19 @@ if(sdl12_needed)
       list(APPEND sdl12_files "${real}")
     endif()
   endforeach()
+  # What SDL 1.2 needs that the game needs too goes to lib/sdl12/ as well: with the device's
+  # SDL, the device's own copies come first (they may be newer, with versions its SDL needs),
+  # the bundle's after them.
+  needed_closure("${sdl12_from}" "" sdl_all sdl_all_files)
+  foreach(soname real IN ZIP_LISTS sdl_all sdl_all_files)
+    if(soname IN_LIST bundled AND NOT soname STREQUAL SDL12_SONAME)
+      list(FIND bundled "${soname}" at)
+      list(REMOVE_AT bundled ${at})
+      list(REMOVE_AT bundled_files ${at})
+      list(APPEND sdl12 "${soname}")
+      list(APPEND sdl12_files "${real}")
+    endif()
+  endforeach()
 endif()
 
 get_filename_component(out_dir "${OUTPUT}" DIRECTORY)

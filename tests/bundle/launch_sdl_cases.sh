@@ -4,7 +4,8 @@
 # class, machine and float ABI bytes are the game's own, so a copy of the game's head is one and
 # a copy of another file's head is not. Each case: SPRITEFW_SDL, where the device has a
 # libSDL-1.2.so.0 (none, of the game's kind, of another kind), whether the bundle carries
-# lib/sdl12/, and the status, SDL line and library path expected.
+# lib/sdl12/, and the status, SDL line and library path expected (with the device's SDL, the
+# device's folders before lib/sdl12/, which holds what SDL 1.2 needs).
 #   launch_sdl_cases.sh LAUNCH_SH_IN
 set -euo pipefail
 template=$1
@@ -68,8 +69,13 @@ while IFS='|' read -r label force device carried want_status want_line want_path
     [ "$(grep -c . <<<"$log")" = 1 ] || fail "$label: log.txt has more than one line: $log"
     grep -q '^path=' <<<"$log" && fail "$label: the game ran"
   else
-    expected=$bundle/${want_path//:/:$bundle/}
-    grep -qxF "path=$expected:$devlib" <<<"$log" || fail "$label: $(grep '^path=' <<<"$log"), expected path=$expected:$devlib"
+    if [ "$want_path" = lib ]; then
+      # The device's SDL: the device's folders come before the bundle's lib/sdl12/.
+      expected="$bundle/lib:$devlib:/lib/no-such-triplet:/usr/lib/no-such-triplet:/lib:/usr/lib:$bundle/lib/sdl12"
+    else
+      expected=$bundle/${want_path//:/:$bundle/}:$devlib
+    fi
+    grep -qxF "path=$expected" <<<"$log" || fail "$label: $(grep '^path=' <<<"$log"), expected path=$expected"
   fi
 done <<<"$cases"
 
