@@ -34,16 +34,20 @@ must_fail() {
   echo "ok: $arch $class: $what fails as it should: $(grep -m1 -F -- "$reason" <<<"$out")"
 }
 
-# The library left out: the first one SDL_mixer needs that the bundle carries.
+# The library left out: the first one SDL_mixer needs that the bundle carries (in lib/ or
+# lib/sdl12/) and the device has no copy of.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unzip -p "$dir/pad_game-$arch.zip" pad_game/lib/libSDL_mixer-1.2.so.0 > "$work/mixer"
 unzip -Z1 "$dir/pad_game-$arch.zip" > "$work/files"
 short=''
 for soname in $(readelf -d "$work/mixer" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-  if grep -qx "pad_game/lib/$soname" "$work/files"; then short=$soname; break; fi
+  grep -Eqx "pad_game/lib/(sdl12/)?$soname" "$work/files" || continue
+  [ -z "$(find "$root" -name "$soname" -print -quit)" ] || continue
+  short=$soname
+  break
 done
-[ -n "$short" ] || { echo "FAIL: $arch: SDL_mixer needs no library the bundle carries, none to leave out"; exit 1; }
+[ -n "$short" ] || { echo "FAIL: $arch: SDL_mixer needs no library only the bundle carries, none to leave out"; exit 1; }
 must_fail "the bundle without $short" "$short: cannot open shared object file" \
   run pad "$dir/pad_game-$arch.zip" "$short"
 
