@@ -42,6 +42,8 @@ unzip -p "$dir/pad_game-$arch.zip" pad_game/lib/libSDL_mixer-1.2.so.0 > "$work/m
 unzip -Z1 "$dir/pad_game-$arch.zip" > "$work/files"
 short=''
 for soname in $(readelf -d "$work/mixer" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+  # SDL 1.2 itself has its own cases below.
+  [ "$soname" != libSDL-1.2.so.0 ] || continue
   grep -Eqx "pad_game/lib/(sdl12/)?$soname" "$work/files" || continue
   [ -z "$(find "$root" -name "$soname" -print -quit)" ] || continue
   short=$soname
