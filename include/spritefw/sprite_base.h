@@ -85,3 +85,8 @@ void SpriteBase_Render(SpriteBase *base);
 
 /// Points a sprite at a picture and records its image slot number.
 void Sprite_SetImage(Sprite *sprite, int imageId, SDL_Surface *image);
+
+/// Asks SpriteBase_Render to write the next frame it shows, sprites and text, to path as a
+/// BMP before it clears the screen (a failed write is told on standard error). Returns 0,
+/// or -1 for a null base or path, or a path longer than 4095 bytes.
+int SpriteBase_SaveFrame(SpriteBase *base, const char *path);
