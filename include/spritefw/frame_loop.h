@@ -8,6 +8,8 @@
 /// before the render.
 #pragma once
 
+#include <spritefw/export.h>
+
 #include <spritefw/input.h>
 #include <spritefw/sprite_base.h>
 
@@ -40,13 +42,13 @@ struct FrameLoop {
 };
 
 /// Starts a loop at step 0 with no frame skip; frameStart is the current tick.
-void FrameLoop_Init(FrameLoop *loop, Uint32 frameStart);
+SPRITEFW_API void FrameLoop_Init(FrameLoop *loop, Uint32 frameStart);
 /// Runs one frame; returns nonzero when the loop must end after it.
-int FrameLoop_RunFrame(FrameLoop *loop, const FrameLoopOps *ops);
+SPRITEFW_API int FrameLoop_RunFrame(FrameLoop *loop, const FrameLoopOps *ops);
 /// Queues the loop's four debug lines with Text_Print: the step count, the work and draw
 /// times of the last frame, the frame skip and the pad bits given, as FrameLoop_RunFrame
 /// queues them through its print.
-void FrameLoop_PrintDebugLines(const FrameLoop *loop, PadButtons buttons);
+SPRITEFW_API void FrameLoop_PrintDebugLines(const FrameLoop *loop, PadButtons buttons);
 
 /// One logic step of a game: stepCount counts the steps from 1. Returns nonzero for an
 /// ordinary step; 0 for a one-off loading step, which ends the frame's steps and restarts
@@ -61,4 +63,4 @@ using FrameLoopHook = void (*)(void *userData, const FrameLoop *loop);
 /// calls beforeRender (may be null), renders with SpriteBase_Render and waits out the rest
 /// of FRAME_MS. Prints nothing of its own. Honours `SPRITEFW_SAVE_FRAME`. Returns the
 /// number of frames rendered; 0 at once for a null base or step.
-int FrameLoop_Run(SpriteBase *base, FrameLoopStep step, FrameLoopHook beforeRender, void *userData);
+SPRITEFW_API int FrameLoop_Run(SpriteBase *base, FrameLoopStep step, FrameLoopHook beforeRender, void *userData);

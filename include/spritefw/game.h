@@ -11,6 +11,8 @@
 /// - `SPRITEFW_SAVE_FRAME=N:FILE`: FrameLoop_Run writes its Nth frame (from 1) to FILE as a BMP.
 #pragma once
 
+#include <spritefw/export.h>
+
 #include <spritefw/frame_loop.h>
 #include <spritefw/sprite_base.h>
 
@@ -20,13 +22,13 @@ constexpr int SPRITEFW_MAX_SCALE = 8; ///< The largest window scale SPRITEFW_SCA
 /// sound (Sound_Init) and a sprite base of the given size and depth (SpriteBase_Create);
 /// applies `SPRITEFW_SCALE` first. Null, with everything it started stopped again, when SDL
 /// does not start or refuses the size or depth.
-SpriteBase *SpriteBase_Start(int width, int height, int bpp);
+SPRITEFW_API SpriteBase *SpriteBase_Start(int width, int height, int bpp);
 /// Stops what SpriteBase_Start started, in reverse order: the sprite base, sound, the pads
 /// and SDL. Does nothing for null.
-void SpriteBase_Stop(SpriteBase *base);
+SPRITEFW_API void SpriteBase_Stop(SpriteBase *base);
 
 /// Shows the picture of an image slot in a sprite: the whole picture (source at 0, 0, size
 /// from the picture), opaque (alpha 255) and visible, at the sprite's position, scale and
 /// angle. An empty slot, a slot out of range or a null base leaves the sprite hidden with
 /// no picture; a null sprite is ignored.
-void Sprite_Show(Sprite *sprite, SpriteBase *base, int imageSlot);
+SPRITEFW_API void Sprite_Show(Sprite *sprite, SpriteBase *base, int imageSlot);
