@@ -4,7 +4,7 @@
 #include "frame/frame_loop_internal.h"
 #include "game/game_internal.h"
 #include "sprite/sprite_internal.h"
-#include "text/text_state.h"
+#include "text/text_state_internal.h"
 
 #include "test_support.h"
 

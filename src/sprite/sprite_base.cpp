@@ -4,8 +4,9 @@
 
 #include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
-#include "report/report.h"
-#include "sprite/sprite_render.h"
+#include "report/picture_check_internal.h"
+#include "report/report_internal.h"
+#include "sprite/sprite_render_internal.h"
 #include "text/text_internal.h"
 
 #include <SDL_image.h>
