@@ -91,8 +91,13 @@ bash tests/bundle/bundle_contents.sh "${bundles[0]}" spritetest "$arch" data "$t
 bash tests/bundle/bundle_contents.sh "${bundles[1]}" pad_game "$arch" data "$triplet-objdump"
 device=build-$arch-device
 stamp=$device.made-by
-want=$({ cat tools/pkg/make-device-root tools/pkg/port-apt.sh; cat /etc/debian_version; } | sha256sum | cut -d' ' -f1)
+want=$({ cat tools/pkg/make-device-root tools/pkg/port-apt.sh tools/pkg/host-apt-sources.sh; cat /etc/debian_version; } |
+       sha256sum | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ] || [ ! -d "$device" ]; then
+  # A root of this script's that make-device-root made before it marked its roots.
+  if [ -d "$device" ] && [ ! -e "$device/.spritefw-device-root" ] && [ -e "$device/usr/lib" ]; then
+    rm -rf "$device"
+  fi
   bash tools/pkg/make-device-root "$arch" "$device"
   echo "$want" > "$stamp"
 fi
