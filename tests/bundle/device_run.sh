@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a game bundle as a handheld would: the zip unpacked into a folder whose path has a space,
-# ';', ':' and '$LIB',
-# launch.sh started by the host's sh from another working directory, and its ARM binary run by
+# ';', ':' and '$LIB', launch.sh started by the host's sh from another working directory, the
+# device's loader laid over the host's folder of that name, and the ARM binaries run by
 # qemu through a binfmt_misc handler that exists only in a private user and mount namespace,
 # with the device root (C library and SDL 1.2 alone) as qemu's library prefix.
 #   device_run.sh ARCH DEVICE_ROOT pad ZIP [WITHOUT_LIB]   scripted keys: effect heard, exit 0
