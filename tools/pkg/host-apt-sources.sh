@@ -72,7 +72,7 @@ host_sources() {
 # given on standard input, as host_sources prints them, in DIR/sources.list.d/host.sources,
 # whose deb822 form keeps every kind of Signed-By.
 private_apt_state() {
-  local dir=$1 arch=$2 user
+  local dir=$1 arch=$2 user uri suite comps signed
   # An existing folder is written into only when it is such a state (an older one names
   # itself in its apt.conf).
   if [ -n "$(ls -A -- "$dir" 2>/dev/null)" ] && [ ! -f "$dir/.spritefw-apt-state" ] &&
