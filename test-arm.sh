@@ -23,7 +23,7 @@ sysroot=build-$arch-sysroot
 # The sysroot is remade when the command that makes it, the cross compiler or the host's
 # release changes.
 stamp=$sysroot/.test-arm-stamp
-want=$({ cat tools/pkg/spritefw-sysroot; "$triplet-g++" -dumpfullversion; cat /etc/debian_version; } |
+want=$({ cat tools/pkg/spritefw-sysroot tools/pkg/host-apt-sources.sh; "$triplet-g++" -dumpfullversion; cat /etc/debian_version; } |
        sha256sum | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
   bash tools/pkg/spritefw-sysroot --package libgtest-dev "$arch" "$sysroot"
