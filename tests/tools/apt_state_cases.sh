@@ -4,7 +4,8 @@
 # none of the hooks and keeps the proxy (apt-config dump), and keeps every kind of Signed-By.
 # Each case is a host source of a local repository signed with a throwaway key, fetched with
 # apt-get update: an inline key, two keyrings in deb822 and in the one-line format, a keyring
-# in the host's trusted folder; a wrong key must fail. No network is used.
+# in the host's trusted folder, an unsigned source the host trusts; a wrong key or an unsigned
+# source not trusted must fail. No network is used.
 #   apt_state_cases.sh SOURCE_DIR
 set -uo pipefail
 src=$(cd "${1:?usage: apt_state_cases.sh SOURCE_DIR}" && pwd)
@@ -39,6 +40,10 @@ mkdir -p "$repo/dists/fixture/main/binary-armhf"
   printf ' %s %s main/binary-armhf/Packages\n' "$(sha256sum < "$repo/dists/fixture/main/binary-armhf/Packages" | cut -d' ' -f1)" 0
 } > "$repo/dists/fixture/Release"
 gpg --batch -q --local-user right@example.org --clearsign -o "$repo/dists/fixture/InRelease" "$repo/dists/fixture/Release"
+# And an unsigned suite, which only a source trusted without a key may give.
+mkdir -p "$repo/dists/unsigned"
+cp -r "$repo/dists/fixture/main" "$repo/dists/unsigned/"
+sed 's/fixture/unsigned/' "$repo/dists/fixture/Release" > "$repo/dists/unsigned/Release"
 chmod -R a+rX "$repo"
 
 # host_etc NAME: a fake host configuration; its hooks would leave marks in $work/hooks/.
@@ -78,6 +83,9 @@ cases=(
   "one-line two keyrings|ok|deb [arch=amd64 signed-by=$work/wrong.gpg,$work/right.gpg] @ fixture main|x.list|"
   "one-line wrong keyring|fail|deb [ signed-by=$work/wrong.gpg ] @ fixture main|x.list|right"
   "host's trusted keys|ok|deb @ fixture main|../sources.list|right"
+  "one-line trusted unsigned|ok|deb [ trusted=yes ] @ unsigned main|x.list|"
+  "deb822 trusted unsigned|ok|Types: deb\nURIs: @\nSuites: unsigned\nComponents: main\nTrusted: yes|x.sources|"
+  "unsigned, not trusted|fail|deb @ unsigned main|x.list|right"
 )
 # run_case N ENTRY: one case, its lines in caseN/result (the cases run side by side).
 run_case() {

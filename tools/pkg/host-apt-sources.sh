@@ -1,8 +1,9 @@
 # The Debian sources the host's apt is configured with (sourced, not run), so that tools
 # that fetch packages use the host's mirror and never name one themselves.
-# host_sources prints one line per source and suite: URI, suite, components and the keys it is
+# host_sources prints one line per source and suite: URI, suite, components, the keys it is
 # signed with (deb822's Signed-By: key files or fingerprints separated by spaces, or an inline
-# key whose lines are joined by the character \036), tab-separated. It reads the one-line and
+# key whose lines are joined by the character \036) and whether it is trusted unsigned ("yes"),
+# tab-separated, "-" for none. It reads the one-line and
 # the deb822 formats from where the host's apt configuration (APT_CONFIG too) says they are.
 host_sources() {
   local list parts f
@@ -20,11 +21,14 @@ host_sources() {
         }
         uri = $i; suite = $(i + 1); comps = ""
         for (k = i + 2; k <= NF && $k !~ /^#/; k++) comps = comps " " $k
-        signed = ""
+        signed = "-"; trusted = "-"
         n = split(opts, o, " ")
         # One-line lists are comma-separated, deb822 ones space-separated.
-        for (k = 1; k <= n; k++) if (tolower(o[k]) ~ /^signed-by=/) { signed = substr(o[k], 11); gsub(/,/, " ", signed) }
-        print uri "\t" suite "\t" substr(comps, 2) "\t" signed
+        for (k = 1; k <= n; k++) {
+          if (tolower(o[k]) ~ /^signed-by=/) { signed = substr(o[k], 11); gsub(/,/, " ", signed) }
+          if (tolower(o[k]) == "trusted=yes") trusted = "yes"
+        }
+        print uri "\t" suite "\t" substr(comps, 2) "\t" signed "\t" trusted
       }' "$f"
   done
   for f in "$parts"*.sources; do
@@ -36,9 +40,9 @@ host_sources() {
         if (types ~ /(^| )deb( |$)/ && enabled != "no") {
           n = split(uris, u, " "); m = split(suites, s, " ")
           for (a = 1; a <= n; a++) for (b = 1; b <= m; b++)
-            print u[a] "\t" s[b] "\t" comps "\t" signed
+            print u[a] "\t" s[b] "\t" comps "\t" (signed == "" ? "-" : signed) "\t" (trusted == "yes" ? "yes" : "-")
         }
-        types = uris = suites = comps = signed = enabled = key = ""
+        types = uris = suites = comps = signed = enabled = trusted = key = ""
       }
       /^#/ { next }
       /^[ \t]*$/ { flush(); next }
@@ -61,6 +65,7 @@ host_sources() {
         else if (key == "components") comps = value
         else if (key == "signed-by") signed = value
         else if (key == "enabled") enabled = tolower(value)
+        else if (key == "trusted") trusted = tolower(value)
       }
       END { flush() }' "$f"
   done
@@ -72,7 +77,7 @@ host_sources() {
 # given on standard input, as host_sources prints them, in DIR/sources.list.d/host.sources,
 # whose deb822 form keeps every kind of Signed-By.
 private_apt_state() {
-  local dir=$1 arch=$2 user uri suite comps signed
+  local dir=$1 arch=$2 user uri suite comps signed trusted
   # An existing folder is written into only when it is such a state (an older one names
   # itself in its apt.conf).
   if [ -n "$(ls -A -- "$dir" 2>/dev/null)" ] && [ ! -f "$dir/.spritefw-apt-state" ] &&
@@ -84,14 +89,15 @@ private_apt_state() {
            "$dir/sources.list.d" "$dir/apt.conf.d" "$dir/log"
   : > "$dir/status"
   : > "$dir/sources.list"
-  while IFS=$'\t' read -r uri suite comps signed; do
+  while IFS=$'\t' read -r uri suite comps signed trusted; do
     printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: %s\nArchitectures: %s\n' "$uri" "$suite" "$comps" "$arch"
     if [[ $signed == *"BEGIN PGP"* ]]; then
       printf 'Signed-By:\n'
       tr '\036' '\n' <<<"$signed" | sed 's/^$/./; s/^/ /'
-    elif [ -n "$signed" ]; then
+    elif [ "$signed" != - ]; then
       printf 'Signed-By: %s\n' "$(tr '\036' ' ' <<<"$signed")"
     fi
+    [ "$trusted" != yes ] || printf 'Trusted: yes\n'
     echo
   done > "$dir/sources.list.d/host.sources"
   # Downloads run as apt's own unprivileged user where it can reach the state; a user's

@@ -8,10 +8,10 @@ port_apt_config() {
   local arch=$1 dir sources
   dir=$(realpath -m -- "$2")
   # The security archive carries no armel packages and nothing the framework needs.
-  sources=$(host_sources | while IFS=$'\t' read -r uri suite comps signed; do
+  sources=$(host_sources | while IFS=$'\t' read -r uri suite comps signed trusted; do
     case "$suite" in *-security|*/updates) continue ;; esac
     case "$uri" in *security*) continue ;; esac
-    printf '%s\t%s\t%s\t%s\n' "$uri" "$suite" "$comps" "$signed"
+    printf '%s\t%s\t%s\t%s\t%s\n' "$uri" "$suite" "$comps" "$signed" "$trusted"
   done | sort -u)
   if [ -z "$sources" ]; then
     echo "port-apt: found no Debian source in the host's apt configuration" >&2
