@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The private apt state of the ports (port-apt.sh over host-apt-sources.sh), made from a fake
+# The private apt state of the ports (tools/apt/port-apt.sh over host-apt-sources.sh), made from a fake
 # host apt configuration (APT_CONFIG) whose apt.conf.d sets hooks and a proxy: the state runs
 # none of the hooks and keeps the proxy (apt-config dump), and keeps every kind of Signed-By.
 # Each case is a host source of a local repository signed with a throwaway key, fetched with
@@ -97,7 +97,7 @@ run_case() {
   done > "$etc/sources.list.d/$file"
   [ -z "$trusted" ] || cp "$work/$trusted.gpg" "$etc/trusted.gpg.d/"
   state=$work/case$n/state
-  out=$(APT_CONFIG=$work/case$n/host.conf bash -c '. "$1/tools/pkg/host-apt-sources.sh" && . "$1/tools/pkg/port-apt.sh" &&
+  out=$(APT_CONFIG=$work/case$n/host.conf bash -c '. "$1/tools/apt/host-apt-sources.sh" && . "$1/tools/apt/port-apt.sh" &&
           port_apt_config armhf "$2" && port_apt apt-get update' sh "$src" "$state" 2>&1)
   status=$?
   dump=$(APT_CONFIG=$state/apt.conf apt-config dump 2>&1)
@@ -137,7 +137,7 @@ fi
 mkdir "$work/mine" && echo keep > "$work/mine/apt.conf"
 etc=$(host_etc foreign)
 echo "deb file://$repo fixture main" > "$etc/sources.list"
-out=$(APT_CONFIG=$work/foreign/host.conf bash -c '. "$1/tools/pkg/host-apt-sources.sh" && . "$1/tools/pkg/port-apt.sh" &&
+out=$(APT_CONFIG=$work/foreign/host.conf bash -c '. "$1/tools/apt/host-apt-sources.sh" && . "$1/tools/apt/port-apt.sh" &&
         port_apt_config armhf "$2"' sh "$src" "$work/mine" 2>&1) && fail "a foreign folder became an apt state"
 [ "$(cat "$work/mine/apt.conf")" = keep ] && [ "$(ls -A "$work/mine")" = apt.conf ] ||
   fail "a foreign folder was written into: $(ls -A "$work/mine")"

@@ -33,8 +33,8 @@ sysroot=$src/tools/pkg/spritefw-sysroot
 device=$src/tools/pkg/make-device-root
 deb=$src/tools/pkg/make-deb
 bundle=$src/tools/pkg/make-bundle
-backend=$src/tools/pkg/sdl-backend
-debian=$src/tools/pkg/test-on-debian
+backend=$src/tools/testing/sdl-backend
+debian=$src/tools/testing/test-on-debian
 
 # name | pattern the one line must hold | command (run in the user's working directory; @ is
 # the user's home)
