@@ -22,6 +22,9 @@ constexpr Uint32 SDL_START_FLAGS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VI
 constexpr int FIRST_COMPAT_PATCH = 50;
 constexpr std::size_t SAVE_PATH_SIZE = 4096;
 
+// The base SpriteBase_Start gave and SpriteBase_Stop has not yet stopped.
+SpriteBase *startedBase = nullptr;
+
 char pendingPath[SAVE_PATH_SIZE];
 const SpriteBase *pendingBase = nullptr;
 
@@ -107,6 +110,12 @@ int SpriteBase_ApplyScale(const char *text)
 
 SpriteBase *SpriteBase_Start(int width, int height, int bpp)
 {
+    // Starting SDL, the pads and sound a second time under a running base would share and
+    // then free them twice.
+    if (startedBase != nullptr) {
+        std::fprintf(stderr, "spritefw: SpriteBase_Start: a sprite base is already running; stop it first\n");
+        return nullptr;
+    }
     SpriteBase_ApplyScale(std::getenv("SPRITEFW_SCALE"));
     if (SDL_Init(SDL_START_FLAGS) != 0) {
         // A failed SDL_Init can leave the parts it started before the failing one running.
@@ -121,13 +130,16 @@ SpriteBase *SpriteBase_Start(int width, int height, int bpp)
         Input_Quit();
         SDL_Quit();
     }
+    startedBase = base;
     return base;
 }
 
 void SpriteBase_Stop(SpriteBase *base)
 {
-    if (base == nullptr)
+    // Null, a base stopped already, or one that SpriteBase_Start did not give: nothing.
+    if (base == nullptr || base != startedBase)
         return;
+    startedBase = nullptr;
     SpriteBase_Destroy(base);
     Sound_Quit();
     Input_Quit();
