@@ -2,6 +2,8 @@
 // directory and SDL's reason.
 #include "report/report.h"
 
+#include "report/picture_size_internal.h"
+
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -124,16 +126,14 @@ const char *Report_UnusableSurface(const SDL_Surface *surface)
     return nullptr;
 }
 
-const char *Report_UnsafeFile(const char *path)
+const char *Report_UnsafeFile(std::FILE *file)
 {
-    std::FILE *file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return nullptr; // the loader says why
     const char *reason = nullptr;
     if (PngIsTruncated(file))
         reason = "truncated PNG";
     else if (BmpIsOversized(file))
         reason = "BMP wider or higher than 8192 pixels";
-    std::fclose(file);
+    else
+        reason = Report_OversizedPicture(file);
     return reason;
 }

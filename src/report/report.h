@@ -5,6 +5,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <cstdio>
 
 // Writes one line naming the file, the working directory and SDL's reason, the first time
 // a file fails; later failures of the same name say nothing. kind is "picture", "font"...
@@ -16,6 +17,8 @@ void Report_Reset();
 // count, which every blit of it dereferences; such a file counts as one that did not load.
 const char *Report_UnusableSurface(const SDL_Surface *surface);
 // Why a picture file must not reach SDL's or SDL_image's loader, or null when it may: a PNG
-// cut short (SDL_image 1.2 ignores short reads, and libpng can then loop for ever) or a BMP
-// whose header gives a side over 8192 pixels or a negative width (sized unchecked).
-const char *Report_UnsafeFile(const char *path);
+// cut short (SDL_image 1.2 ignores short reads, and libpng can then loop for ever), a BMP
+// whose header gives a side over 8192 pixels or a negative width (sized unchecked), or a
+// header whose sides exceed the decoded-size budget. Reads the opened file from its start
+// and leaves its position anywhere.
+const char *Report_UnsafeFile(std::FILE *file);

@@ -5,6 +5,7 @@
 #include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
 #include "game/game_internal.h"
+#include "report/open_file_internal.h"
 #include "report/report.h"
 #include "sprite/sprite_render.h"
 #include "text/text_internal.h"
@@ -258,11 +259,22 @@ void ImageBank_Load(ImageBank *bank, int index, const char *path, SDL_Surface *s
         SDL_FreeSurface(slot);
         slot = nullptr;
     }
-    if (const char *reason = Report_UnsafeFile(path)) {
+    const OpenedFile opened = Report_OpenFile("picture", path);
+    if (opened.file == nullptr)
+        return;
+    if (const char *reason = Report_UnsafeFile(opened.file)) {
         Report_LoadFailure("picture", path, reason);
+        std::fclose(opened.file);
         return;
     }
-    SDL_Surface *loaded = IMG_Load(path);
+    // The file checked is the file read; its name's extension still tells SDL_image the
+    // kinds without a signature (TGA), as IMG_Load would.
+    const char *dot = std::strrchr(path, '.');
+    char extension[16] = "";
+    if (dot != nullptr)
+        std::snprintf(extension, sizeof extension, "%s", dot + 1);
+    SDL_RWops *stream = Report_StreamOf(opened);
+    SDL_Surface *loaded = stream != nullptr ? IMG_LoadTyped_RW(stream, 1, dot != nullptr ? extension : nullptr) : nullptr;
     if (loaded == nullptr) {
         Report_LoadFailure("picture", path, IMG_GetError());
         return;
