@@ -64,10 +64,10 @@ SoundFileFacts Wav(std::FILE *file, std::int64_t size, const char **reason)
             haveFormat = true;
         } else if (std::memcmp(h, "data", 4) == 0) {
             if (haveFormat && facts.channels > 0) {
-                if (tag == 1 && facts.bits >= 8)
-                    facts.frames = length / (facts.channels * (facts.bits / 8));
-                else if (tag == 2 || tag == 0x11) // ADPCM: about 4 bits a sample
+                if (tag == 2 || tag == 0x11) // ADPCM: about 4 bits a sample
                     facts.frames = length * 2 / facts.channels;
+                else if (facts.bits >= 8)
+                    facts.frames = length / (facts.channels * (facts.bits / 8));
             }
             break;
         }
