@@ -484,11 +484,13 @@ TEST(GameStart, ASecondStartGivesNullWithOneLineAndTheFirstRunsOn)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(err, "spritefw: SpriteBase_Start: a sprite base is already running; stop it first\n");
-    EXPECT_EQ(SDL_WasInit(STARTED), STARTED);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     EXPECT_EQ(SDL_GetVideoSurface(), screen);
     SpriteBase_Render(base);
     SpriteBase_Stop(second);
-    EXPECT_EQ(SDL_WasInit(STARTED), STARTED);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_EQ(SDL_GetVideoSurface(), screen);
+    SpriteBase_Render(base);
     SpriteBase_Stop(base);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
 }

@@ -48,6 +48,7 @@ SoundFileFacts Wav(std::FILE *file, std::int64_t size, const char **reason)
     SoundFileFacts facts = Unknown("WAV");
     int tag = 0;
     bool haveFormat = false;
+    bool haveData = false;
     std::int64_t at = 12;
     unsigned char h[16];
     for (int chunks = 0; chunks < MAX_CHUNKS && ReadAt(file, at, h, 8); chunks++) {
@@ -63,6 +64,7 @@ SoundFileFacts Wav(std::FILE *file, std::int64_t size, const char **reason)
             facts.bits = static_cast<int>(Little(h + 14, 2));
             haveFormat = true;
         } else if (std::memcmp(h, "data", 4) == 0) {
+            haveData = true;
             if (haveFormat && facts.channels > 0) {
                 if (tag == 2 || tag == 0x11) // ADPCM: about 4 bits a sample
                     facts.frames = length * 2 / facts.channels;
@@ -73,8 +75,11 @@ SoundFileFacts Wav(std::FILE *file, std::int64_t size, const char **reason)
         }
         at += 8 + length;
     }
-    if (!haveFormat)
+    // The mixer's music stream looks for the data chunk for ever.
+    if (!haveFormat || !haveData) {
+        *reason = "WAV without a format or a data chunk";
         return facts;
+    }
     if (tag == 1 && facts.bits != 8 && facts.bits != 16)
         *reason = "WAV of a sample size other than 8 or 16 bits";
     return facts;
@@ -122,6 +127,15 @@ SoundFileFacts Iff(std::FILE *file, std::int64_t size, bool svx, const char **re
             dataBytes = length;
         }
         at += 8 + length + (length & 1);
+    }
+    // As a WAV's data chunk, these are looked for without end by the music stream.
+    if (facts.channels == 0 && facts.frames < 0 && facts.bits == 0) {
+        *reason = svx ? "8SVX without a VHDR chunk" : "AIFF without a COMM chunk";
+        return facts;
+    }
+    if (dataBytes < 0) {
+        *reason = svx ? "8SVX without a BODY chunk" : "AIFF without an SSND chunk";
+        return facts;
     }
     if (facts.channels > 0 && facts.bits >= 8 && facts.frames >= 0) {
         const std::int64_t needed = facts.frames * facts.channels * (facts.bits / 8);
