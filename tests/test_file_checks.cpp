@@ -28,16 +28,22 @@ namespace {
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
+// Bytes beyond the value's eight are zero.
+char ByteOf(std::uint64_t value, int i)
+{
+    return i < 8 ? static_cast<char>((value >> (8 * i)) & 0xff) : '\0';
+}
+
 void PutLe(std::string &out, std::uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; i++)
-        out += static_cast<char>((value >> (8 * i)) & 0xff);
+        out += ByteOf(value, i);
 }
 
 void PutBe(std::string &out, std::uint64_t value, int bytes)
 {
     for (int i = bytes - 1; i >= 0; i--)
-        out += static_cast<char>((value >> (8 * i)) & 0xff);
+        out += ByteOf(value, i);
 }
 
 struct WavHeader {
