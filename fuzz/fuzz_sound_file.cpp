@@ -2,8 +2,8 @@
 // (decoded and converted to the device's format) and played, and as music loaded, played
 // and halted, on the dummy audio driver. The input is the file.
 #include <spritefw/sound.h>
-#include "report/report.h"
-#include "sound/sound_state.h"
+#include "report/report_internal.h"
+#include "sound/sound_state_internal.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

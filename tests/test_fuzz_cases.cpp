@@ -4,9 +4,9 @@
 #include <spritefw/sound.h>
 #include <spritefw/sprite_base.h>
 #include <spritefw/text.h>
-#include "report/report.h"
-#include "sound/sound_state.h"
-#include "text/text_state.h"
+#include "report/report_internal.h"
+#include "sound/sound_state_internal.h"
+#include "text/text_state_internal.h"
 
 #include "test_support.h"
 

@@ -8,6 +8,8 @@
 /// the debug text over them, shows the frame and clears it.
 #pragma once
 
+#include <spritefw/export.h>
+
 #include <SDL.h>
 #include <cstdint>
 
@@ -74,12 +76,12 @@ struct SpriteBase {
 /// nothing opened, while another base is open, for a depth other than SPRITEBASE_BPP (16),
 /// for a side below 1 or above SPRITEBASE_MAX_SIDE (4096), and when SDL opens a screen of
 /// another size or depth than asked.
-SpriteBase *SpriteBase_Create(int width, int height, int bpp);
+SPRITEFW_API SpriteBase *SpriteBase_Create(int width, int height, int bpp);
 /// Frees the images, the sprites, the screen and the text overlay. Does nothing for null,
 /// or for a base that is not the open one (one destroyed already, say).
-void SpriteBase_Destroy(SpriteBase *base);
+SPRITEFW_API void SpriteBase_Destroy(SpriteBase *base);
 /// Sets the window caption and icon name.
-void SpriteBase_SetCaption(SpriteBase *base, const char *caption);
+SPRITEFW_API void SpriteBase_SetCaption(SpriteBase *base, const char *caption);
 /// Loads a picture (any format SDL_image reads) into an image slot, converted to the
 /// screen's format for fast blits; a failed load leaves the slot empty and is told once on
 /// standard error. Refused so, before SDL_image or SDL can mishandle them: anything but a
@@ -90,18 +92,23 @@ void SpriteBase_SetCaption(SpriteBase *base, const char *caption);
 /// Every sprite that showed the slot's old picture is pointed at the new one (showing all
 /// of it if it showed all of the old one), or hidden with no picture when the load fails.
 /// A null base does nothing.
-void SpriteBase_LoadImage(SpriteBase *base, int index, const char *path);
+SPRITEFW_API void SpriteBase_LoadImage(SpriteBase *base, int index, const char *path);
 /// Loads a picture into an image slot as it is in the file, unconverted; fails and keeps
 /// the slot's sprites as above.
-void SpriteBase_LoadImageRaw(SpriteBase *base, int index, const char *path);
+SPRITEFW_API void SpriteBase_LoadImageRaw(SpriteBase *base, int index, const char *path);
 /// The sprite of a table slot (0 to 1023); null for any other number and for a null base.
-Sprite *SpriteBase_GetSprite(SpriteBase *base, int index);
+SPRITEFW_API Sprite *SpriteBase_GetSprite(SpriteBase *base, int index);
 /// The picture of an image slot; null when the slot is empty or out of range, and for a
 /// null base.
-SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index);
+SPRITEFW_API SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index);
 /// Draws the visible sprites, then the queued text lines, shows the whole screen and
 /// clears it to black for the next frame. A null base does nothing.
-void SpriteBase_Render(SpriteBase *base);
+SPRITEFW_API void SpriteBase_Render(SpriteBase *base);
 
 /// Points a sprite at a picture and records its image slot number.
-void Sprite_SetImage(Sprite *sprite, int imageId, SDL_Surface *image);
+SPRITEFW_API void Sprite_SetImage(Sprite *sprite, int imageId, SDL_Surface *image);
+
+/// Asks SpriteBase_Render to write the next frame it shows, sprites and text, to path as a
+/// BMP before it clears the screen (a failed write is told on standard error). Returns 0,
+/// or -1 for a null base or path, or a path longer than 4095 bytes.
+SPRITEFW_API int SpriteBase_SaveFrame(SpriteBase *base, const char *path);

@@ -2,7 +2,7 @@
 // that SDL then reads (a name checked and then opened again could be swapped in between).
 #include "report/open_file_internal.h"
 
-#include "report/report.h"
+#include "report/report_internal.h"
 
 #include <cerrno>
 #include <cstring>

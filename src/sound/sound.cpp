@@ -1,10 +1,10 @@
 // Sound: the mixer device, the sound list read at start-up (music names, decoded
 // effects), music by slot and effects on a rotation of eight mixer channels.
 #include <spritefw/sound.h>
-#include "sound/sound_state.h"
+#include "sound/sound_state_internal.h"
 
 #include "report/open_file_internal.h"
-#include "report/report.h"
+#include "report/report_internal.h"
 #include "sound/sound_file_check_internal.h"
 
 #include <SDL.h>
