@@ -21,10 +21,13 @@ constexpr int SPRITEFW_MAX_SCALE = 8; ///< The largest window scale SPRITEFW_SCA
 /// Starts SDL with its timer, audio, video and joystick parts, then the pads (Input_Init),
 /// sound (Sound_Init) and a sprite base of the given size and depth (SpriteBase_Create);
 /// applies `SPRITEFW_SCALE` first. Null, with everything it started stopped again, when SDL
-/// does not start or refuses the size or depth.
+/// does not start or SpriteBase_Create refuses the size or depth (only 16 bits per pixel,
+/// sides of 1 to SPRITEBASE_MAX_SIDE). Null at once, with one line on standard error and
+/// nothing started, while a base it gave is still running.
 SPRITEFW_API SpriteBase *SpriteBase_Start(int width, int height, int bpp);
 /// Stops what SpriteBase_Start started, in reverse order: the sprite base, sound, the pads
-/// and SDL. Does nothing for null.
+/// and SDL. Does nothing for null, for a base stopped already, and for one that
+/// SpriteBase_Start did not give.
 SPRITEFW_API void SpriteBase_Stop(SpriteBase *base);
 
 /// Shows the picture of an image slot in a sprite: the whole picture (source at 0, 0, size

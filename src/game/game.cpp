@@ -17,6 +17,9 @@ constexpr Uint32 SDL_START_FLAGS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VI
 // sdl12-compat reports its own versions, 1.2.50 and later; classic SDL stopped at 1.2.15.
 constexpr int FIRST_COMPAT_PATCH = 50;
 
+// The base SpriteBase_Start gave and SpriteBase_Stop has not yet stopped.
+SpriteBase *startedBase = nullptr;
+
 } // namespace
 
 int SpriteBase_ParseScale(const char *text)
@@ -61,6 +64,12 @@ int SpriteBase_ApplyScale(const char *text)
 
 SpriteBase *SpriteBase_Start(int width, int height, int bpp)
 {
+    // Starting SDL, the pads and sound a second time under a running base would share and
+    // then free them twice.
+    if (startedBase != nullptr) {
+        std::fprintf(stderr, "spritefw: SpriteBase_Start: a sprite base is already running; stop it first\n");
+        return nullptr;
+    }
     SpriteBase_ApplyScale(std::getenv("SPRITEFW_SCALE"));
     if (SDL_Init(SDL_START_FLAGS) != 0) {
         // A failed SDL_Init can leave the parts it started before the failing one running.
@@ -75,13 +84,16 @@ SpriteBase *SpriteBase_Start(int width, int height, int bpp)
         Input_Quit();
         SDL_Quit();
     }
+    startedBase = base;
     return base;
 }
 
 void SpriteBase_Stop(SpriteBase *base)
 {
-    if (base == nullptr)
+    // Null, a base stopped already, or one that SpriteBase_Start did not give: nothing.
+    if (base == nullptr || base != startedBase)
         return;
+    startedBase = nullptr;
     SpriteBase_Destroy(base);
     Sound_Quit();
     Input_Quit();
