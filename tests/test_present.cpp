@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Scale, ::testing::Values(
     ScaleCase{320, 240, 1, 0, 0, 0},
     ScaleCase{320, 240, 4, 2, 0, 0},
     ScaleCase{16, 3, 2, 0, 0, 0},
+    ScaleCase{128, 4, 2, 0, 0, 0},     // whole passes of 64 pixels, not the usual width
+    ScaleCase{320, 8, 2, 0, 2, 0},     // output rows not a multiple of 32 bytes apart
     ScaleCase{32, 5, 2, 2, 2, 2},      // padded rows, still word-aligned
     ScaleCase{32, 5, 2, 0, 0, 1},      // an output that starts off a word boundary
     ScaleCase{17, 4, 2, 1, 0, 0},      // a width the fast path does not take

@@ -72,25 +72,59 @@ void RowDouble(const std::uint16_t *src, int width, std::uint16_t *dst)
 }
 
 #if defined(PRESENT_X86)
-// Sixteen pixels a step: one 32-byte read, both output rows written 32 bytes at a time.
+// Sixteen pixels a step: one 32-byte read, both output rows written 32 bytes at a time;
+// four steps to a loop pass where the row allows.
+__attribute__((target("avx2"))) inline void Double16StepAvx2(const __m256i *in, __m256i *out0, __m256i *out1)
+{
+    // Quarters 0 2 1 3: each 128-bit half then widens into one output block.
+    const __m256i v = _mm256_permute4x64_epi64(_mm256_loadu_si256(in), 0xD8);
+    const __m256i lo = _mm256_unpacklo_epi16(v, v);
+    const __m256i hi = _mm256_unpackhi_epi16(v, v);
+    _mm256_storeu_si256(out0, lo);
+    _mm256_storeu_si256(out0 + 1, hi);
+    _mm256_storeu_si256(out1, lo);
+    _mm256_storeu_si256(out1 + 1, hi);
+}
+
+// Rows of `passes` times 64 pixels; passes is a constant for the common frame widths, so the
+// row's steps run straight through.
+template <int PASSES>
+__attribute__((target("avx2"))) void Double64RowsAvx2(const std::uint16_t *src, int srcPitch, int passes, int height,
+                                                      std::uint16_t *dst, int dstPitch)
+{
+    const std::ptrdiff_t second = dstPitch / static_cast<std::ptrdiff_t>(sizeof(__m256i));
+    const int count = PASSES > 0 ? PASSES : passes;
+    const Uint8 *row = reinterpret_cast<const Uint8 *>(src);
+    const Uint8 *const last = row + static_cast<std::ptrdiff_t>(height) * srcPitch;
+    Uint8 *outRow = reinterpret_cast<Uint8 *>(dst);
+    for (; row < last; row += srcPitch, outRow += 2 * static_cast<std::ptrdiff_t>(dstPitch)) {
+        const __m256i *in = reinterpret_cast<const __m256i *>(row);
+        __m256i *out = reinterpret_cast<__m256i *>(outRow);
+        for (int pass = 0; pass < count; pass++, in += 4, out += 8) {
+            Double16StepAvx2(in, out, out + second);
+            Double16StepAvx2(in + 1, out + 2, out + second + 2);
+            Double16StepAvx2(in + 2, out + 4, out + second + 4);
+            Double16StepAvx2(in + 3, out + 6, out + second + 6);
+        }
+    }
+}
+
 __attribute__((target("avx2"))) void Double16Avx2(const std::uint16_t *src, int srcPitch, int width, int height,
                                                   std::uint16_t *dst, int dstPitch)
 {
+    if (width % 64 == 0 && dstPitch % 32 == 0) {
+        if (width == 320)
+            Double64RowsAvx2<5>(src, srcPitch, 5, height, dst, dstPitch);
+        else
+            Double64RowsAvx2<0>(src, srcPitch, width / 64, height, dst, dstPitch);
+        return;
+    }
     for (int y = 0; y < height; y++) {
         const __m256i *in = reinterpret_cast<const __m256i *>(reinterpret_cast<const Uint8 *>(src) + y * srcPitch);
-        Uint8 *row = reinterpret_cast<Uint8 *>(dst) + 2 * y * dstPitch;
-        __m256i *out0 = reinterpret_cast<__m256i *>(row);
-        __m256i *out1 = reinterpret_cast<__m256i *>(row + dstPitch);
-        for (int i = 0; i < width / 16; i++) {
-            // Quarters 0 2 1 3: each 128-bit half then widens into one output block.
-            const __m256i v = _mm256_permute4x64_epi64(_mm256_loadu_si256(in + i), 0xD8);
-            const __m256i lo = _mm256_unpacklo_epi16(v, v);
-            const __m256i hi = _mm256_unpackhi_epi16(v, v);
-            _mm256_storeu_si256(out0 + 2 * i, lo);
-            _mm256_storeu_si256(out0 + 2 * i + 1, hi);
-            _mm256_storeu_si256(out1 + 2 * i, lo);
-            _mm256_storeu_si256(out1 + 2 * i + 1, hi);
-        }
+        __m256i *out = reinterpret_cast<__m256i *>(reinterpret_cast<Uint8 *>(dst) + 2 * y * dstPitch);
+        const __m256i *const end = in + width / 16;
+        for (; in < end; in++, out += 2)
+            Double16StepAvx2(in, out, reinterpret_cast<__m256i *>(reinterpret_cast<Uint8 *>(out) + dstPitch));
     }
 }
 
@@ -260,6 +294,9 @@ void Present_Scale16Plain(const std::uint16_t *src, int srcPitch, int width, int
         std::uint16_t *out = reinterpret_cast<std::uint16_t *>(first);
         if (factor == 2) {
             RowDouble(in, width, out);
+        } else if (factor == 3) {
+            for (int x = 0; x < width; x++, out += 3)
+                out[0] = out[1] = out[2] = in[x];
         } else {
             for (int x = 0; x < width; x++) {
                 const std::uint16_t v = in[x];
