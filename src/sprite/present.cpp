@@ -163,6 +163,25 @@ PRESENT_NEON_TARGET void Double16Neon(const std::uint16_t *src, int srcPitch, in
         const std::uint16_t *in = reinterpret_cast<const std::uint16_t *>(reinterpret_cast<const Uint8 *>(src) + y * srcPitch);
         std::uint16_t *out0 = reinterpret_cast<std::uint16_t *>(reinterpret_cast<Uint8 *>(dst) + 2 * y * dstPitch);
         std::uint16_t *out1 = reinterpret_cast<std::uint16_t *>(reinterpret_cast<Uint8 *>(out0) + dstPitch);
+#if defined(__arm__)
+        // vst2 interleaves a register pair: the same eight pixels twice give them doubled.
+        const std::uint16_t *const end = in + width;
+        __asm__ volatile(
+            "1:\n\t"
+            "vld1.16 {d0-d1}, [%[in]]!\n\t"
+            "vld1.16 {d4-d5}, [%[in]]!\n\t"
+            "vmov q1, q0\n\t"
+            "vmov q3, q2\n\t"
+            "vst2.16 {d0-d3}, [%[out0]]!\n\t"
+            "vst2.16 {d4-d7}, [%[out0]]!\n\t"
+            "vst2.16 {d0-d3}, [%[out1]]!\n\t"
+            "vst2.16 {d4-d7}, [%[out1]]!\n\t"
+            "cmp %[in], %[end]\n\t"
+            "blo 1b"
+            : [in] "+r"(in), [out0] "+r"(out0), [out1] "+r"(out1)
+            : [end] "r"(end)
+            : "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "cc", "memory");
+#else
         for (int i = 0; i < width; i += 16) {
             const uint16x8_t v0 = vld1q_u16(in + i);
             const uint16x8_t v1 = vld1q_u16(in + i + 8);
@@ -177,6 +196,7 @@ PRESENT_NEON_TARGET void Double16Neon(const std::uint16_t *src, int srcPitch, in
             vst1q_u16(out1 + 2 * i + 16, b.val[0]);
             vst1q_u16(out1 + 2 * i + 24, b.val[1]);
         }
+#endif
     }
 }
 
