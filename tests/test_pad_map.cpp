@@ -3,7 +3,7 @@
 // by SPRITEFW_PAD falling back to the default map.
 #include <spritefw/input.h>
 #include "input/input_internal.h"
-#include "input/input_state.h"
+#include "input/input_state_internal.h"
 #include "input/pad_map_internal.h"
 
 #include <gtest/gtest.h>

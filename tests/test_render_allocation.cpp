@@ -4,7 +4,7 @@
 #include <spritefw/text.h>
 #include "test_support.h"
 #include "sprite/present_internal.h"
-#include "text/text_state.h"
+#include "text/text_state_internal.h"
 
 #include <gtest/gtest.h>
 

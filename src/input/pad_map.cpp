@@ -11,7 +11,7 @@
 // BIT: up, down, left, right, button1 to button8, or a, b, x, y, l, r, start, select.
 #include "input/pad_map_internal.h"
 
-#include "input/input_state.h"
+#include "input/input_state_internal.h"
 
 #include <sys/stat.h>
 
