@@ -127,7 +127,7 @@ int FindSdl(dl_phdr_info *info, std::size_t, void *out)
     return 1;
 }
 
-TEST(GameScale, ScalesExactlyWhereTheLoadedLibraryIsTheCompatibilityOne)
+TEST(GameScale, CompatibilityLibraryScalesTheWindowAndClassicOneLeavesItToTheFramework)
 {
     std::string library;
     dl_iterate_phdr(FindSdl, &library);
@@ -147,11 +147,12 @@ TEST(GameScale, ScalesExactlyWhereTheLoadedLibraryIsTheCompatibilityOne)
         ASSERT_NE(std::getenv("SDL12COMPAT_SCALE_METHOD"), nullptr);
         EXPECT_STREQ(std::getenv("SDL12COMPAT_SCALE_METHOD"), "nearest");
     } else {
-        EXPECT_EQ(scale, 1);
-        EXPECT_EQ(LineCount(err), 1) << err;
-        EXPECT_NE(err.find("cannot scale"), std::string::npos) << err;
+        // Classic SDL 1.2: the sprite base enlarges the frames itself, nothing to say.
+        EXPECT_EQ(scale, 3);
+        EXPECT_EQ(err, "");
         EXPECT_EQ(std::getenv("SDL12COMPAT_WINDOW_SCALING"), nullptr);
     }
+    SpriteBase_ApplyScale(nullptr);
 }
 
 TEST(GameSaveFrame, VariableIsFrameColonFile)

@@ -5,9 +5,11 @@
 ///
 /// A game's main: `SpriteBase_Start`, load pictures and `Sprite_Show` them, `FrameLoop_Run`
 /// with its logic step, `SpriteBase_Stop`. Environment variables that every such game reads:
-/// - `SPRITEFW_SCALE=N` (1 to 8): an N times larger window with nearest-neighbour sampling,
-///   where the SDL 1.2 at hand can scale (the one over SDL 2, sdl12-compat); classic SDL 1.2
-///   cannot, says so in one line on standard error and keeps the window 1 x.
+/// - `SPRITEFW_SCALE=N` (1 to 8): an N times larger window with nearest-neighbour sampling (a
+///   factor the screen cannot take is told in one line and the largest that fits is used);
+///   `SPRITEFW_SCALE=auto`: the whole screen, the frame at the largest whole factor that fits,
+///   centred in black. The game's screen stays the size it asked for.
+/// - `SPRITEFW_PAD=NAME` or `FILE`: a device's pad map beside the default ones (docs/handheld.md).
 /// - `SPRITEFW_SAVE_FRAME=N:FILE`: FrameLoop_Run writes its Nth frame (from 1) to FILE as a BMP.
 #pragma once
 

@@ -55,7 +55,7 @@ struct SpriteVisibility;
 
 /// The display: the screen surface, the image bank and the sprite table.
 struct SpriteBase {
-    SDL_Surface *screen;              ///< The screen surface that SDL_SetVideoMode gave.
+    SDL_Surface *screen;              ///< The surface the game draws on: SDL_SetVideoMode's, or the frame SPRITEFW_SCALE enlarges.
     ImageBank *images;                ///< The image slots.
     Sprite *sprites[MAX_SPRITES];     ///< The sprite table.
     std::int32_t width;               ///< Screen width in pixels.

@@ -5,11 +5,13 @@
 #include <spritefw/input.h>
 #include <spritefw/sound.h>
 #include "game/game_internal.h"
+#include "sprite/present_internal.h"
 
 #include <SDL.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -41,18 +43,24 @@ int SpriteBase_CanScaleWindow()
 
 int SpriteBase_ApplyScale(const char *text)
 {
+    Present_Request(0);
     if (text == nullptr)
         return 1;
+    if (std::strcmp(text, "auto") == 0) {
+        // The screen's size, and so the factor, is known once SDL's video has started.
+        Present_Request(PRESENT_AUTO);
+        return PRESENT_AUTO;
+    }
     const int scale = SpriteBase_ParseScale(text);
     if (scale == 0) {
-        std::fprintf(stderr, "spritefw: SPRITEFW_SCALE=%s refused: give a whole number from 1 to %d; the window stays 1x\n",
+        std::fprintf(stderr, "spritefw: SPRITEFW_SCALE=%s refused: give a whole number from 1 to %d, or auto; the window stays 1x\n",
                      text, SPRITEFW_MAX_SCALE);
         return 1;
     }
     if (!SpriteBase_CanScaleWindow()) {
-        if (scale > 1)
-            std::fprintf(stderr, "spritefw: SPRITEFW_SCALE=%d: this SDL 1.2 cannot scale its window; it stays 1x\n", scale);
-        return 1;
+        // Classic SDL 1.2 cannot scale its window: the framework enlarges each frame itself.
+        Present_Request(scale);
+        return scale;
     }
     char number[8];
     std::snprintf(number, sizeof number, "%d", scale);

@@ -7,6 +7,7 @@
 #include "report/open_file_internal.h"
 #include "report/picture_check_internal.h"
 #include "report/report_internal.h"
+#include "sprite/present_internal.h"
 #include "sprite/sprite_render_internal.h"
 #include "text/text_internal.h"
 
@@ -111,7 +112,7 @@ SpriteBase *SpriteBase_Create(int width, int height, int bpp)
         return nullptr;
     std::memset(base, 0, sizeof *base);
 
-    base->screen = SDL_SetVideoMode(width, height, bpp, SDL_SWSURFACE);
+    base->screen = Present_OpenScreen(width, height, bpp);
     if (base->screen == nullptr) {
         // Nothing else can work without a screen: give up before building the rest.
         std::free(base);
@@ -149,6 +150,7 @@ void SpriteBase_Destroy(SpriteBase *base)
     liveBase = nullptr;
     ImageBank_Destroy(base->images);
     base->images = nullptr;
+    Present_CloseScreen(base->screen);
     SDL_FreeSurface(base->screen);
     base->screen = nullptr;
     for (int i = 0; i < MAX_SPRITES; i++) {
@@ -241,7 +243,8 @@ void SpriteBase_Render(SpriteBase *base)
     SpriteBase_DrawSprites(base);
     Text_Flush(base);
     WritePendingFrame(base);
-    SDL_UpdateRect(base->screen, 0, 0, static_cast<Uint32>(base->width), static_cast<Uint32>(base->height));
+    if (!Present_ShowFrame(base->screen))
+        SDL_UpdateRect(base->screen, 0, 0, static_cast<Uint32>(base->width), static_cast<Uint32>(base->height));
     // Cleared after it is shown, so the next frame draws onto black.
     SpriteBase_ClearScreen(base);
 }
