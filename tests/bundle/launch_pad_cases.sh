@@ -14,7 +14,10 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 bundle() {
   local dir="$work/pad-$1"
   mkdir -p "$dir/data" "$dir/lib"
-  sed -e 's/@NAME@/game/g' -e "s|@PAD@|$1|g" "$template" > "$dir/launch.sh"
+  # The loader stands in for the device's: it drops --library-path and starts the game.
+  printf '#!/bin/sh\n[ "$1" = --library-path ] && shift 2\nexec "$@"\n' > "$work/loader"
+  chmod +x "$work/loader"
+  sed -e 's/@NAME@/game/g' -e "s|@PAD@|$1|g" -e "s|@LOADER@|$work/loader|g" "$template" > "$dir/launch.sh"
   printf '#!/bin/sh\necho "pad=[${SPRITEFW_PAD-unset}]"\n' > "$dir/game"
   chmod +x "$dir/game"
   echo "$dir"
