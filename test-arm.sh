@@ -23,7 +23,7 @@ sysroot=build-$arch-sysroot
 # The sysroot is remade when the command that makes it, the cross compiler or the host's
 # release changes.
 stamp=$sysroot/.made-by
-want=$({ cat tools/pkg/spritefw-sysroot; "$triplet-g++" -dumpfullversion; cat /etc/debian_version; } |
+want=$({ cat tools/pkg/spritefw-sysroot tools/apt/host-apt-sources.sh; "$triplet-g++" -dumpfullversion; cat /etc/debian_version; } |
        sha256sum | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
   bash tools/pkg/spritefw-sysroot --package libgtest-dev --package libgmock-dev "$arch" "$sysroot"
@@ -97,6 +97,10 @@ for class in "${classes[@]}"; do
   exec 8>"$device.lock"
   flock 8
   if [ "$(cat "$device/.made-by" 2>/dev/null)" != "$want" ]; then
+    # A root made before make-device-root marked its roots.
+    if [ -d "$device" ] && [ ! -e "$device/.spritefw-device-root" ] && [ -e "$device/usr/lib" ]; then
+      rm -rf "$device"
+    fi
     bash tools/pkg/make-device-root "$arch" "$device" "$class"
     echo "$want" > "$device/.made-by"
   fi

@@ -1,9 +1,11 @@
 # Makes a game bundle (cmake -P, run by spritefw_add_bundle's target): NAME/ with launch.sh,
 # the binary, data/, lib/ (the closure of shared libraries the binary needs, resolved in
-# SYSROOT, less what the device has), lib/sdl12/ (SDL 1.2 for a device without one) and
-# bundle.json, zipped into OUTPUT. With GLIBC_FLOOR, a file that needs a newer glibc, or a C++
-# runtime version the bundled one lacks, is an error naming the file, symbol and version.
-# -D: BINARY DATA NAME ARCH VERSION SYSROOT TRIPLET READELF STRIP OUTPUT [GLIBC_FLOOR]
+# SYSROOT, less what the device has), lib/sdl12/ (SDL 1.2 for a device without one),
+# lib/fallback/ (what else SDL 1.2 needs) and bundle.json, zipped into OUTPUT. With GLIBC_FLOOR, a
+# file that needs a newer glibc, or a C++ runtime version the bundled one lacks, is an error
+# naming the file, symbol and version.
+# -D: BINARY DATA NAME ARCH VERSION SYSROOT TRIPLET READELF STRIP OUTPUT, PAD (may be empty)
+#     [GLIBC_FLOOR]
 # ZIP_LISTS and COMMAND_ERROR_IS_FATAL: CMake 3.19 (Debian 12 has 3.25).
 cmake_minimum_required(VERSION 3.19)
 
@@ -106,7 +108,7 @@ function(needed_closure queue skip out_sonames out_files)
   set(${out_files} "${bundled_files}" PARENT_SCOPE)
 endfunction()
 
-# lib/: what the game needs but SDL 1.2; lib/sdl12/: SDL 1.2 and what it needs beyond lib/.
+# lib/: what the game needs but SDL 1.2; sdl12: SDL 1.2 and what it needs beyond lib/.
 needed_closure("${BINARY}" "${SDL12_SONAME}" bundled bundled_files)
 set(sdl12 "")
 set(sdl12_files "")
@@ -129,7 +131,7 @@ if(sdl12_needed)
       list(APPEND sdl12_files "${real}")
     endif()
   endforeach()
-  # What SDL 1.2 needs that the game needs too goes to lib/sdl12/ as well: with the device's
+  # What SDL 1.2 needs that the game needs too goes with it as well: with the device's
   # SDL, the device's own copies come first (they may be newer, with versions its SDL needs),
   # the bundle's after them.
   needed_closure("${sdl12_from}" "" sdl_all sdl_all_files)
@@ -151,7 +153,7 @@ file(REMOVE_RECURSE "${stage}")
 file(MAKE_DIRECTORY "${top}/lib")
 file(COPY "${DATA}/" DESTINATION "${top}/data")
 
-# The game without its build tree's RUNPATH (the bundle's lib/ comes through LD_LIBRARY_PATH),
+# The game without its build tree's RUNPATH (launch.sh names the bundle's lib/ to the loader),
 # and without its symbols.
 file(COPY "${BINARY}" DESTINATION "${top}")
 get_filename_component(binary_name "${BINARY}" NAME)
@@ -166,8 +168,14 @@ endif()
 foreach(soname real IN ZIP_LISTS bundled bundled_files)
   configure_file("${real}" "${top}/lib/${soname}" COPYONLY)
 endforeach()
+# lib/sdl12/ holds SDL 1.2 alone, so that a device's own SDL is never passed over for it; what
+# else it needs lies in lib/fallback/, after the device's folders on its path.
 foreach(soname real IN ZIP_LISTS sdl12 sdl12_files)
-  configure_file("${real}" "${top}/lib/sdl12/${soname}" COPYONLY)
+  if(soname STREQUAL SDL12_SONAME)
+    configure_file("${real}" "${top}/lib/sdl12/${soname}" COPYONLY)
+  else()
+    configure_file("${real}" "${top}/lib/fallback/${soname}" COPYONLY)
+  endif()
 endforeach()
 
 # launch.sh chooses an SDL 1.2 only for a game that uses one.
@@ -175,6 +183,13 @@ if(sdl12_needed)
   set(SDL12 yes)
 else()
   set(SDL12 no)
+endif()
+# launch.sh starts the game through the loader the game names (the device's own).
+execute_process(COMMAND "${READELF}" -l "${BINARY}" OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "program interpreter: ([^]\n]+)\]" found "${text}")
+set(LOADER "${CMAKE_MATCH_1}")
+if(NOT LOADER MATCHES "^/[^' \"$;:]+$")
+  message(FATAL_ERROR "make-bundle: ${BINARY} names no loader launch.sh can start it with: '${LOADER}'")
 endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/launch.sh.in" "${stage}/launch.sh" @ONLY)
 file(COPY "${stage}/launch.sh" DESTINATION "${top}"
@@ -184,7 +199,7 @@ file(REMOVE "${stage}/launch.sh")
 # The version needs of every ELF file of the bundle (readelf -V): "needs FILE VERSION" of
 # each, and the versions each bundled library defines.
 file(GLOB libs "${top}/lib/*.so*")
-file(GLOB sdl12_libs "${top}/lib/sdl12/*.so*")
+file(GLOB sdl12_libs "${top}/lib/sdl12/*.so*" "${top}/lib/fallback/*.so*")
 set(elves "${top}/${NAME}" ${libs} ${sdl12_libs})
 function(elf_versions file out_needs out_defs)
   execute_process(COMMAND "${READELF}" -V --wide "${file}" OUTPUT_VARIABLE text RESULT_VARIABLE status)
@@ -245,7 +260,7 @@ foreach(file IN LISTS elves)
     # A library the bundle carries must define the version; the device's C library must be no
     # newer than the floor.
     set(carried "")
-    foreach(dir lib lib/sdl12)
+    foreach(dir lib lib/sdl12 lib/fallback)
       if(EXISTS "${top}/${dir}/${from}")
         set(carried "${dir}/${from}")
         break()
@@ -292,7 +307,11 @@ if(sdl12_needed)
     if(sdl12_json)
       string(APPEND sdl12_json ", ")
     endif()
-    string(APPEND sdl12_json "\"sdl12/${soname}\"")
+    if(soname STREQUAL SDL12_SONAME)
+      string(APPEND sdl12_json "\"sdl12/${soname}\"")
+    else()
+      string(APPEND sdl12_json "\"fallback/${soname}\"")
+    endif()
   endforeach()
   if(lib_json AND sdl12_json)
     string(APPEND lib_json ", ")

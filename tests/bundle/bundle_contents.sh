@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A bundle zip as spritefw_add_bundle made it: one folder NAME/ with an executable launch.sh and
-# game (no RUNPATH into the build tree), data/ as given, lib/ and lib/sdl12/ (SDL 1.2 and what
-# only it needs) closed under NEEDED except what the device has (the C library's parts, the
+# game (no RUNPATH into the build tree), data/ as given, lib/, lib/sdl12/ (SDL 1.2 alone) and
+# lib/fallback/ (what else SDL 1.2 needs) closed under NEEDED except what the device has (the C library's parts, the
 # loader), none of those bundled, and bundle.json naming the architecture, the newest GLIBC_
 # version objdump finds needed, no newer than the floor it names, and both ways to SDL 1.2.
 #   bundle_contents.sh ZIP NAME ARCH DATA_DIR [OBJDUMP]
@@ -25,16 +25,18 @@ runpath=$("$objdump" -p "$b/$name" | grep -E '^ *(RUNPATH|RPATH) ' || true)
 # Closed: every NEEDED of the game and of each bundled library is bundled or the device's.
 needed() { "$objdump" -p "$1" | awk '$1 == "NEEDED" {print $2}'; }
 elves=("$b/$name")
-for file in "$b"/lib/* "$b"/lib/sdl12/*; do [ -f "$file" ] && elves+=("$file"); done
+for file in "$b"/lib/* "$b"/lib/sdl12/* "$b"/lib/fallback/*; do [ -f "$file" ] && elves+=("$file"); done
 for file in "${elves[@]}"; do
   for soname in $(needed "$file"); do
     if [[ "$soname" =~ $device ]]; then continue; fi
-    [ -f "$b/lib/$soname" ] || [ -f "$b/lib/sdl12/$soname" ] || fail "$(basename "$file") needs $soname, not in lib/"
+    [ -f "$b/lib/$soname" ] || [ -f "$b/lib/sdl12/$soname" ] || [ -f "$b/lib/fallback/$soname" ] || fail "$(basename "$file") needs $soname, not in lib/"
   done
   [[ "$(basename "$file")" =~ $device ]] && fail "the bundle holds the device's $(basename "$file")"
 done
 [ -f "$b/lib/sdl12/libSDL-1.2.so.0" ] || fail "no lib/sdl12/libSDL-1.2.so.0"
 [ -e "$b/lib/libSDL-1.2.so.0" ] && fail "SDL 1.2 is in lib/, where it would hide the device's"
+# lib/sdl12/ holds SDL 1.2 alone: anything beside it would be taken with the device's SDL too.
+[ "$(ls "$b/lib/sdl12")" = libSDL-1.2.so.0 ] || fail "lib/sdl12/ holds more than SDL 1.2: $(ls "$b/lib/sdl12" | tr '\n' ' ')"
 # The framework's own libraries come along (the test program's image and sound loaders).
 for soname in libSDL_image-1.2.so.0 libSDL_mixer-1.2.so.0; do
   [ -f "$b/lib/$soname" ] || fail "no lib/$soname"

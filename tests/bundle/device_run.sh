@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a game bundle as a handheld would: the zip unpacked into a folder whose path has a space
-# on the device's SD card, launch.sh started by the device's own shell (busybox) from another
+# Runs a game bundle as a handheld would: the zip unpacked into a folder whose path has a space,
+# ';', ':' and '$LIB' (which the loader would split and expand in a library path) on the device's
+# SD card, launch.sh started by the device's own shell (busybox) from another
 # working directory, in the device root as its whole file system (a chroot in a private user
 # and mount namespace), so launch.sh looks for SDL where that device has it and the loader finds
 # only the device's libraries and the bundle's; the ARM binaries are run by qemu through a
@@ -36,8 +37,8 @@ fi
 [ -x "$device_root/bin/sh" ] || { echo "FAIL: the device root $device_root has no bin/sh"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The card is this folder, mounted at /mnt/SDCARD on the device.
-card="$work/SD card/Games"
+# A folder name the loader would split at ':' and ';' and expand '$LIB' in, as a library path.
+card="$work/SD card;1:\$LIB/Games"
 mkdir -p "$card" "$work/elsewhere"
 (cd "$card" && unzip -q "$zip")
 # Taken whole first: head stopping early would fail the pipe under pipefail.
@@ -45,13 +46,14 @@ entries=$(unzip -Z1 "$zip")
 name=${entries%%/*}
 bundle="$card/$name"
 if [ -n "$without" ]; then
-  [ -f "$bundle/lib/$without" ] || [ -f "$bundle/lib/sdl12/$without" ] || { echo "FAIL: the bundle has no lib/$without to leave out"; exit 1; }
-  rm -f "$bundle/lib/$without" "$bundle/lib/sdl12/$without"
+  [ -f "$bundle/lib/$without" ] || [ -f "$bundle/lib/sdl12/$without" ] || [ -f "$bundle/lib/fallback/$without" ] ||
+    { echo "FAIL: the bundle has no lib/$without to leave out"; exit 1; }
+  rm -f "$bundle/lib/$without" "$bundle/lib/sdl12/$without" "$bundle/lib/fallback/$without"
 fi
 
 # Starts launch.sh in the namespace; called as a background job, whose process unshare, sh,
 # chroot and launch.sh each replace by exec, so $! is the game's own process.
-on_device="/mnt/SDCARD/SD card/Games/$name"
+on_device="/mnt/SDCARD/SD card;1:\$LIB/Games/$name"
 launch() {
   cd "$work/elsewhere" &&
   QEMU_CPU=$cpu SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk \

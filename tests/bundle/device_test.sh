@@ -35,7 +35,7 @@ must_fail() {
 }
 
 # The library left out: the first one SDL_mixer needs that the bundle carries (in lib/ or
-# lib/sdl12/) and the device has no copy of.
+# lib/fallback/) and the device has no copy of.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unzip -p "$dir/pad_game-$arch.zip" pad_game/lib/libSDL_mixer-1.2.so.0 > "$work/mixer"
@@ -44,7 +44,7 @@ short=''
 for soname in $(readelf -d "$work/mixer" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
   # SDL 1.2 itself has its own cases below.
   [ "$soname" != libSDL-1.2.so.0 ] || continue
-  grep -Eqx "pad_game/lib/(sdl12/)?$soname" "$work/files" || continue
+  grep -Eqx "pad_game/lib/(sdl12/|fallback/)?$soname" "$work/files" || continue
   [ -z "$(find "$root" -name "$soname" -print -quit)" ] || continue
   short=$soname
   break
@@ -54,7 +54,7 @@ must_fail "the bundle without $short" "$short: cannot open shared object file" \
   run pad "$dir/pad_game-$arch.zip" "$short"
 
 if [ "$class" = sdl2 ]; then
-  must_fail "the device's SDL 1.2 forced" "libSDL-1.2.so.0: cannot open shared object file" \
+  must_fail "the device's SDL 1.2 forced" "launch.sh: SPRITEFW_SDL=device, but the device has no libSDL-1.2.so.0" \
     env SPRITEFW_SDL=device EXPECT_SDL=device bash "$here/device_run.sh" "$arch" "$root" pad "$dir/pad_game-$arch.zip"
   must_fail "the bundle without its SDL 1.2" "launch.sh: no SDL 1.2 to load" \
     run pad "$dir/pad_game-$arch.zip" libSDL-1.2.so.0
