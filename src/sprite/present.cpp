@@ -12,7 +12,9 @@
 #include <immintrin.h>
 #define PRESENT_X86 1
 #endif
-#if defined(__aarch64__) || defined(__arm__)
+// clang's arm_neon.h wants NEON for the whole file: a clang build for 32-bit ARM without NEON
+// keeps the word doubling only.
+#if defined(__aarch64__) || (defined(__arm__) && (defined(__ARM_NEON) || !defined(__clang__)))
 #include <arm_neon.h>
 #define PRESENT_NEON 1
 #endif
@@ -266,11 +268,13 @@ bool DoubleFast(const std::uint16_t *src, int srcPitch, int width, int height, s
     else
         Double16Sse2(src, srcPitch, width, height, dst, dstPitch);
     return true;
-#elif defined(PRESENT_NEON)
+#elif defined(PRESENT_NEON) || defined(PRESENT_ARM_WORDS)
+#if defined(PRESENT_NEON)
     if (HasNeon()) {
         Double16Neon(src, srcPitch, width, height, dst, dstPitch);
         return true;
     }
+#endif
 #if defined(PRESENT_ARM_WORDS)
     Double16ArmWords(src, srcPitch, width, height, dst, dstPitch);
     return true;
