@@ -49,9 +49,10 @@ step "built"
 # The program's shell-script tests drive a desktop window; they are left to test.sh.
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -L 'unit|cross'
 step "tests passed"
-# A glibc floor the sysroot cannot reach stops the configure step: 2.28 on Debian 11 (its
-# libstdc++ needs glibc 2.29's exp, log and pow), 2.30 on armel's Debian 12.
-case $arch in armel) floor=2.30 ;; *) floor=2.28 ;; esac
+# A glibc floor the sysroot cannot reach stops the configure step: 2.28 on armhf's Debian 11 (its
+# libstdc++ needs glibc 2.29's exp, log and pow), 2.17 on arm64's (its libstdc++ needs
+# GLIBC_2.18), 2.30 on armel's Debian 12.
+case $arch in armel) floor=2.30 ;; arm64) floor=2.17 ;; *) floor=2.28 ;; esac
 bash tests/bundle/floor_configure_case.sh "$PWD/cmake/toolchain-$arch.cmake" "$sysroot" "$floor"
 
 # The Debian packages for ARCH, from a cross build for /usr: their architecture, the shared

@@ -54,7 +54,7 @@ cases=(
   "device root: home|the home folder|$device armhf @"
   "device root: a file|exists and is not a folder|$device armhf @/file.txt"
   "device root: a user's folder|not made by make-device-root|$device armhf @/folder"
-  "device root: extra argument|usage: make-device-root ARCH DIR|$device armhf @/new @/folder"
+  "device root: extra argument|usage: make-device-root ARCH DIR|$device armhf @/new debian @/folder"
   "device root: no folder|usage: make-device-root ARCH DIR|$device armhf"
   "make-deb: empty build folder name|empty string|$deb --build-dir ''"
   "make-deb: a user's folder as build folder|not made by make-deb|$deb --build-dir @/folder"
