@@ -3,7 +3,8 @@
 ///
 /// The font is `ascii.bmp` in the working directory: 16 cells of 8 x 8 pixels a row, one
 /// for each byte value, colour 0 transparent. SpriteBase_Create starts the overlay and
-/// SpriteBase_Render draws the queued lines over the sprites.
+/// SpriteBase_Render draws the queued lines and the strings drawn with Text_DrawString over
+/// the sprites.
 #pragma once
 
 #include <spritefw/export.h>
@@ -17,5 +18,9 @@ constexpr int GLYPH_SIZE = 8;       ///< Width and height of a font cell in pixe
 
 /// Queues a copy of one line (up to 127 characters) for the next SpriteBase_Render.
 SPRITEFW_API void Text_Print(const char *text);
-/// Draws a string onto the overlay with its first glyph's top-left corner at (x, y).
+/// Draws a string onto the overlay with its first glyph's top-left corner at (x, y), 8
+/// pixels a character, anywhere on the screen (what falls off its edges is cut). It shows
+/// in the next SpriteBase_Render, over the sprites, together with the queued lines (drawn
+/// over it where they meet), and only in that frame: draw it again every frame it is to
+/// stay. Nothing is drawn while the font is missing.
 SPRITEFW_API void Text_DrawString(const char *text, int x, int y);

@@ -291,6 +291,8 @@ void Text_Flush(SpriteBase *base)
         s.lineCount = 0;
         return;
     }
+    // What the game drew itself since the last flush, before the lines go over it.
+    const SDL_Rect strings = s.drawn;
     int widest = 0;
     for (int i = 0; i < s.lineCount; i++) {
         Text_DrawString(s.lines[i], 0, GLYPH_SIZE * i);
@@ -311,6 +313,14 @@ void Text_Flush(SpriteBase *base)
         dest.w = source.w;
         dest.h = source.h;
         SDL_BlitSurface(s.overlay, &source, base->screen, &dest);
+    }
+    // Strings drawn with Text_DrawString show at their place in this frame, and only in it.
+    if (strings.w != 0) {
+        SDL_Rect source = strings;
+        SDL_Rect dest = strings;
+        SDL_BlitSurface(s.overlay, &source, base->screen, &dest);
+    }
+    if (widest > 0 || strings.w != 0) {
         // Everything else on the overlay is still 0.
         if (s.drawn.w != 0)
             SDL_FillRect(s.overlay, &s.drawn, 0);
