@@ -6,12 +6,18 @@
 #include <spritefw/sprite_base.h>
 #include <spritefw/text.h>
 #include "frame/frame_loop_internal.h"
+#include "frame/headless_run_internal.h"
+#include "input/input_state_internal.h"
+#include "sprite/sprite_internal.h"
 
 #include <SDL.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <cinttypes>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -130,13 +136,45 @@ struct RunState {
     int frames;
     int saveFrame; // 0: none
     const char *saveFile;
+    HeadlessRun headless;
+    const FrameLoop *loop;
+    Uint32 virtualNow; // the loop's clock in the fixed step
+    std::FILE *hashes; // null: none
 };
 
-// The ops of a game's loop: SDL's clock, the pads, the debug text and the sprite base.
-Uint32 Ticks(void *) { return SDL_GetTicks(); }
-void Delay(void *, Uint32 ms) { SDL_Delay(ms); }
-void Poll(void *) { Input_Poll(); }
-int QuitRequested(void *) { return Input_QuitRequested(); }
+// The ops of a game's loop: SDL's clock, the pads, the debug text and the sprite base; in
+// the fixed step a virtual clock that only the wait moves, so every frame is one step.
+Uint32 Ticks(void *context)
+{
+    const RunState *run = static_cast<const RunState *>(context);
+    return run->headless.fixedStep ? run->virtualNow : SDL_GetTicks();
+}
+void Delay(void *context, Uint32 ms)
+{
+    RunState *run = static_cast<RunState *>(context);
+    if (run->headless.fixedStep)
+        run->virtualNow += ms;
+    else
+        SDL_Delay(ms);
+}
+void Poll(void *context)
+{
+    RunState *run = static_cast<RunState *>(context);
+    Input_Poll();
+    if (!run->headless.scripted)
+        return;
+    // The poll has kept the scripted bits as the previous ones; the script sets the new.
+    // The step about to run is the loop's count, already raised.
+    PadButtons pads[MAX_PADS];
+    FrameLoop_ScriptPads(&run->headless.script, run->loop->stepCount, pads);
+    for (int p = 0; p < MAX_PADS; p++)
+        Input_State()->buttons[p] = pads[p];
+}
+int QuitRequested(void *context)
+{
+    const RunState *run = static_cast<const RunState *>(context);
+    return Input_QuitRequested() || (run->headless.quitAfter > 0 && run->frames >= run->headless.quitAfter);
+}
 PadButtons Buttons(void *) { return Input_GetButtons(0); }
 void Print(void *, const char *text) { Text_Print(text); }
 
@@ -153,13 +191,29 @@ void BeforeRender(void *context, const FrameLoop *loop)
         run->beforeRender(run->userData, loop);
 }
 
+void HashFrame(void *context, const SDL_Surface *screen)
+{
+    RunState *run = static_cast<RunState *>(context);
+    std::fprintf(run->hashes, "%" PRId32 " %016" PRIx64 "\n", run->loop->stepCount, FrameLoop_HashFrame(screen));
+}
+
 void Render(void *context)
 {
     RunState *run = static_cast<RunState *>(context);
     run->frames++;
-    if (run->frames == run->saveFrame)
+    // The fixed step saves by logic step, the same frame on every machine.
+    const int count = run->headless.fixedStep ? run->loop->stepCount : run->frames;
+    if (count == run->saveFrame)
         SpriteBase_SaveFrame(run->base, run->saveFile);
     SpriteBase_Render(run->base);
+}
+
+// A test setting that cannot be right ends the run at once, so that no test passes by it.
+[[noreturn]] void StopRun(const std::string &message)
+{
+    std::fprintf(stderr, "spritefw: %s\n", message.c_str());
+    SDL_Quit();
+    std::exit(EXIT_FAILURE);
 }
 
 } // namespace
@@ -182,17 +236,45 @@ int FrameLoop_Run(SpriteBase *base, FrameLoopStep step, FrameLoopHook beforeRend
 {
     if (base == nullptr || step == nullptr)
         return 0;
-    RunState run = {base, step, beforeRender, userData, 0, 0, nullptr};
+    RunState run{};
+    run.base = base;
+    run.step = step;
+    run.beforeRender = beforeRender;
+    run.userData = userData;
     const char *save = std::getenv("SPRITEFW_SAVE_FRAME");
     if (save != nullptr && !FrameLoop_ParseSaveFrame(save, &run.saveFrame, &run.saveFile))
         std::fprintf(stderr, "spritefw: SPRITEFW_SAVE_FRAME=%s ignored: give FRAME:FILE, FRAME from 1\n", save);
+    std::string error;
+    if (!FrameLoop_ReadHeadless([](const char *name) -> const char * { return std::getenv(name); }, &run.headless,
+                                &error))
+        StopRun(error);
+    if (!run.headless.hashPath.empty()) {
+        run.hashes = std::fopen(run.headless.hashPath.c_str(), "w");
+        if (run.hashes == nullptr)
+            StopRun("SPRITEFW_FRAME_HASHES=" + run.headless.hashPath + ": cannot write it: " + std::strerror(errno));
+        SpriteBase_SetFrameDone(HashFrame, &run);
+    }
 
     // The pad and print calls are those the debug lines would use; the game's own hook
     // takes their place before the render.
     const FrameLoopOps ops = {&run, Ticks, Delay, Poll, Step, QuitRequested, Buttons, Print, Render};
     FrameLoop loop;
-    FrameLoop_Init(&loop, SDL_GetTicks());
+    run.loop = &loop;
+    FrameLoop_Init(&loop, Ticks(&run));
     while (!RunFrame(&loop, &ops, BeforeRender, &run)) {
+    }
+    if (run.hashes != nullptr) {
+        SpriteBase_SetFrameDone(nullptr, nullptr);
+        const bool written = std::fclose(run.hashes) == 0;
+        run.hashes = nullptr;
+        if (!written)
+            StopRun("SPRITEFW_FRAME_HASHES=" + run.headless.hashPath + ": could not be written in full");
+    }
+    const InputScript &script = run.headless.script;
+    if (run.headless.scripted && script.next < script.lines.size()) {
+        const InputScriptLine &line = script.lines[script.next];
+        StopRun(script.path + ":" + std::to_string(line.lineNumber) + ": step " + std::to_string(line.step) +
+                " is beyond the run, which ended at step " + std::to_string(loop.stepCount));
     }
     return run.frames;
 }

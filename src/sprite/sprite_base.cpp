@@ -23,6 +23,9 @@ constexpr std::size_t SAVE_PATH_SIZE = 4096;
 char pendingPath[SAVE_PATH_SIZE];
 const SpriteBase *pendingBase = nullptr;
 
+SpriteBase_FrameDone frameDone = nullptr;
+void *frameDoneContext = nullptr;
+
 // Writes the screen to the file SpriteBase_SaveFrame asked for, if it asked for this base,
 // and forgets the request.
 void WritePendingFrame(SpriteBase *base)
@@ -158,9 +161,17 @@ void SpriteBase_Render(SpriteBase *base)
     SpriteBase_DrawSprites(base);
     Text_Flush(base);
     WritePendingFrame(base);
+    if (frameDone != nullptr)
+        frameDone(frameDoneContext, base->screen);
     SDL_UpdateRect(base->screen, 0, 0, static_cast<Uint32>(base->width), static_cast<Uint32>(base->height));
     // Cleared after it is shown, so the next frame draws onto black.
     SpriteBase_ClearScreen(base);
+}
+
+void SpriteBase_SetFrameDone(SpriteBase_FrameDone call, void *context)
+{
+    frameDone = call;
+    frameDoneContext = context;
 }
 
 int SpriteBase_SaveFrame(SpriteBase *base, const char *path)

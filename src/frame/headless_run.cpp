@@ -1,0 +1,237 @@
+// A game's own headless tests: the variables FrameLoop_Run reads for a fixed step on a
+// virtual clock, a quit after N frames, a pad script and frame hashes, and the script's
+// small format: "STEP PAD0 [PAD1]" lines, pads in hex or PAD_ names joined by |.
+#include "frame/headless_run_internal.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr PadButtons PAD_BITS = 0xfff;
+
+const struct {
+    const char *name;
+    PadButtons bits;
+} PAD_NAMES[] = {{"PAD_UP", PAD_UP},           {"PAD_DOWN", PAD_DOWN},       {"PAD_LEFT", PAD_LEFT},
+                 {"PAD_RIGHT", PAD_RIGHT},     {"PAD_BUTTON1", PAD_BUTTON1}, {"PAD_BUTTON2", PAD_BUTTON2},
+                 {"PAD_BUTTON3", PAD_BUTTON3}, {"PAD_BUTTON4", PAD_BUTTON4}, {"PAD_BUTTON5", PAD_BUTTON5},
+                 {"PAD_BUTTON6", PAD_BUTTON6}, {"PAD_BUTTON7", PAD_BUTTON7}, {"PAD_BUTTON8", PAD_BUTTON8}};
+
+// A whole decimal number from 1 to INT_MAX and nothing else.
+bool ParseCount(const std::string &text, int *value)
+{
+    if (text.empty() || text.size() > 10)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    if (v < 1 || v > INT_MAX)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+// A pad: hex (0x optional, up to fff) or PAD_ names joined by |.
+bool ParsePad(const std::string &text, PadButtons *bits)
+{
+    if (text.compare(0, 4, "PAD_") == 0) {
+        PadButtons all = 0;
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t bar = text.find('|', start);
+            const std::string name = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+            bool known = false;
+            for (const auto &pad : PAD_NAMES)
+                if (name == pad.name) {
+                    all |= pad.bits;
+                    known = true;
+                }
+            if (!known)
+                return false;
+            if (bar == std::string::npos)
+                break;
+            start = bar + 1;
+        }
+        *bits = all;
+        return true;
+    }
+    std::string digits = text;
+    if (digits.compare(0, 2, "0x") == 0 || digits.compare(0, 2, "0X") == 0)
+        digits = digits.substr(2);
+    if (digits.empty() || digits.size() > 3)
+        return false;
+    for (char c : digits)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    *bits = static_cast<PadButtons>(std::strtoul(digits.c_str(), nullptr, 16)) & PAD_BITS;
+    return true;
+}
+
+} // namespace
+
+bool FrameLoop_ParseScriptLine(const char *line, InputScriptLine *out, std::string *why)
+{
+    std::string text(line);
+    const std::size_t hash = text.find('#');
+    if (hash != std::string::npos)
+        text.resize(hash);
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r'))
+            i++;
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r')
+            i++;
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
+    }
+    out->step = 0;
+    out->pads[0] = out->pads[1] = 0;
+    if (words.empty())
+        return true;
+    if (words.size() < 2 || words.size() > 1 + MAX_PADS) {
+        *why = "give STEP PAD0 [PAD1]";
+        return false;
+    }
+    int step = 0;
+    if (!ParseCount(words[0], &step)) {
+        *why = "step \"" + words[0] + "\" is not a whole number from 1";
+        return false;
+    }
+    out->step = step;
+    for (std::size_t p = 1; p < words.size(); p++)
+        if (!ParsePad(words[p], &out->pads[p - 1])) {
+            *why = "pad \"" + words[p] + "\" is neither hex from 0 to fff nor PAD_ names joined by |";
+            return false;
+        }
+    return true;
+}
+
+bool FrameLoop_LoadScript(const char *path, InputScript *script, std::string *error)
+{
+    script->path = path;
+    script->lines.clear();
+    script->next = 0;
+    std::FILE *file = std::fopen(path, "r");
+    if (file == nullptr) {
+        *error = std::string(path) + ": cannot read the pad script: " + std::strerror(errno);
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    bool ok = true;
+    for (int c = std::fgetc(file);; c = std::fgetc(file)) {
+        if (c != EOF && c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        if (c == EOF && line.empty())
+            break;
+        number++;
+        InputScriptLine parsed;
+        std::string why;
+        if (line.find('\0') != std::string::npos || !FrameLoop_ParseScriptLine(line.c_str(), &parsed, &why)) {
+            *error = std::string(path) + ":" + std::to_string(number) + ": " + (why.empty() ? "not text" : why);
+            ok = false;
+            break;
+        }
+        if (parsed.step != 0) {
+            if (!script->lines.empty() && parsed.step <= script->lines.back().step) {
+                *error = std::string(path) + ":" + std::to_string(number) + ": step " + std::to_string(parsed.step) +
+                         " does not come after step " + std::to_string(script->lines.back().step);
+                ok = false;
+                break;
+            }
+            parsed.lineNumber = number;
+            script->lines.push_back(parsed);
+        }
+        line.clear();
+        if (c == EOF)
+            break;
+    }
+    std::fclose(file);
+    return ok;
+}
+
+void FrameLoop_ScriptPads(InputScript *script, std::int32_t step, PadButtons pads[MAX_PADS])
+{
+    while (script->next < script->lines.size() && script->lines[script->next].step <= step)
+        script->next++;
+    for (int p = 0; p < MAX_PADS; p++)
+        pads[p] = script->next == 0 ? 0 : script->lines[script->next - 1].pads[p];
+}
+
+bool FrameLoop_ReadHeadless(const char *(*get)(const char *name), HeadlessRun *run, std::string *error)
+{
+    run->fixedStep = false;
+    run->quitAfter = 0;
+    run->scripted = false;
+    run->hashPath.clear();
+    if (const char *fixed = get("SPRITEFW_FIXED_STEP")) {
+        if (std::strcmp(fixed, "1") == 0)
+            run->fixedStep = true;
+        else if (std::strcmp(fixed, "0") != 0 && fixed[0] != '\0') {
+            *error = std::string("SPRITEFW_FIXED_STEP=") + fixed + ": give 1 (or 0 for off)";
+            return false;
+        }
+    }
+    if (const char *quit = get("SPRITEFW_QUIT_AFTER")) {
+        if (!ParseCount(quit, &run->quitAfter)) {
+            *error = std::string("SPRITEFW_QUIT_AFTER=") + quit + ": give a number of frames from 1";
+            return false;
+        }
+    }
+    if (const char *hashes = get("SPRITEFW_FRAME_HASHES")) {
+        if (hashes[0] == '\0') {
+            *error = "SPRITEFW_FRAME_HASHES is empty: give the file the frame hashes go to";
+            return false;
+        }
+        run->hashPath = hashes;
+    }
+    if (const char *script = get("SPRITEFW_INPUT_SCRIPT")) {
+        if (script[0] == '\0') {
+            *error = "SPRITEFW_INPUT_SCRIPT is empty: give the pad script's file";
+            return false;
+        }
+        if (!FrameLoop_LoadScript(script, &run->script, error))
+            return false;
+        run->scripted = true;
+        // One step a frame: a line past the last frame can be told before the run.
+        if (run->fixedStep && run->quitAfter > 0 && !run->script.lines.empty() &&
+            run->script.lines.back().step > run->quitAfter) {
+            const InputScriptLine &last = run->script.lines.back();
+            *error = run->script.path + ":" + std::to_string(last.lineNumber) + ": step " + std::to_string(last.step) +
+                     " is beyond the run, which ends at step " + std::to_string(run->quitAfter);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint64_t FrameLoop_HashFrame(const SDL_Surface *screen)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    const int bytes = screen->format->BytesPerPixel;
+    for (int y = 0; y < screen->h; y++) {
+        const Uint8 *row = static_cast<const Uint8 *>(screen->pixels) + y * screen->pitch;
+        for (int x = 0; x < screen->w; x++) {
+            if (bytes == 2) {
+                Uint16 pixel;
+                std::memcpy(&pixel, row + 2 * x, sizeof pixel);
+                hash = (hash ^ (pixel & 0xffu)) * 1099511628211ull;
+                hash = (hash ^ (pixel >> 8)) * 1099511628211ull;
+            } else {
+                for (int b = 0; b < bytes; b++)
+                    hash = (hash ^ row[bytes * x + b]) * 1099511628211ull;
+            }
+        }
+    }
+    return hash;
+}
