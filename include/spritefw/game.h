@@ -9,6 +9,8 @@
 ///   where the SDL 1.2 at hand can scale (the one over SDL 2, sdl12-compat); classic SDL 1.2
 ///   cannot, says so in one line on standard error and keeps the window 1 x.
 /// - `SPRITEFW_SAVE_FRAME=N:FILE`: FrameLoop_Run writes its Nth frame (from 1) to FILE as a BMP.
+/// - `SPRITEFW_FIXED_STEP`, `SPRITEFW_QUIT_AFTER`, `SPRITEFW_INPUT_SCRIPT`,
+///   `SPRITEFW_FRAME_HASHES`: a game's own headless tests, see FrameLoop_Run (frame_loop.h).
 #pragma once
 
 #include <spritefw/export.h>
