@@ -8,6 +8,7 @@
 #include "frame/frame_loop_internal.h"
 #include "frame/headless_run_internal.h"
 #include "input/input_state_internal.h"
+#include "report/verbose_internal.h"
 #include "sprite/sprite_internal.h"
 
 #include <SDL.h>
@@ -15,7 +16,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <array>
 #include <cinttypes>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -140,7 +143,45 @@ struct RunState {
     const FrameLoop *loop;
     Uint32 virtualNow; // the loop's clock in the fixed step
     std::FILE *hashes; // null: none
+    std::array<int, MAX_SPRITES> framesOffScreen; // when verbose: frames each sprite was wholly off
 };
+
+// Frames a shown sprite may stay wholly off the screen before SPRITEFW_VERBOSE tells it: 2 s.
+constexpr int OFF_SCREEN_FRAMES = 120;
+
+// True when nothing of a shown sprite can reach the screen: its rectangle, or the square
+// box its turned and scaled picture is drawn in (taken generously), lies past an edge.
+bool IsOffScreen(const Sprite &sprite, int width, int height)
+{
+    double x1 = sprite.x, y1 = sprite.y, x2 = double(sprite.x) + sprite.w, y2 = double(sprite.y) + sprite.h;
+    if (sprite.scaleX != 1.0f || sprite.scaleY != 1.0f || sprite.angle != 0.0f) {
+        const double scale = std::fmax(std::fabs(double(sprite.scaleX)), std::fabs(double(sprite.scaleY)));
+        const double half = std::hypot(double(sprite.w), double(sprite.h)) * scale / 2 + 2;
+        const double cx = sprite.x + sprite.w / 2, cy = sprite.y + sprite.h / 2;
+        x1 = cx - half;
+        y1 = cy - half;
+        x2 = cx + half;
+        y2 = cy + half;
+    }
+    return x2 <= 0 || y2 <= 0 || x1 >= width || y1 >= height;
+}
+
+// Tells once each sprite that is shown, with a picture, but has been off the screen long.
+void CheckOffScreen(RunState *run)
+{
+    SpriteBase *base = run->base;
+    for (int i = 0; i < MAX_SPRITES; i++) {
+        const Sprite *sprite = base->sprites[i];
+        int &frames = run->framesOffScreen[static_cast<std::size_t>(i)];
+        if (sprite == nullptr || !sprite->visible || sprite->image == nullptr || sprite->w <= 0 || sprite->h <= 0 ||
+            !IsOffScreen(*sprite, base->width, base->height)) {
+            frames = 0;
+            continue;
+        }
+        if (++frames == OFF_SCREEN_FRAMES)
+            Report_Tell("sprite %d is shown but has been wholly off the screen for %d frames", i, OFF_SCREEN_FRAMES);
+    }
+}
 
 // The ops of a game's loop: SDL's clock, the pads, the debug text and the sprite base; in
 // the fixed step a virtual clock that only the wait moves, so every frame is one step.
@@ -205,6 +246,8 @@ void Render(void *context)
     const int count = run->headless.fixedStep ? run->loop->stepCount : run->frames;
     if (count == run->saveFrame)
         SpriteBase_SaveFrame(run->base, run->saveFile);
+    if (Report_Verbose())
+        CheckOffScreen(run);
     SpriteBase_Render(run->base);
 }
 

@@ -6,6 +6,7 @@
 #include <spritefw/sprite_base.h>
 #include "report/picture_check_internal.h"
 #include "report/report_internal.h"
+#include "report/verbose_internal.h"
 #include "text/text_internal.h"
 
 #include <algorithm>
@@ -246,8 +247,13 @@ void Text_Quit()
 void Text_Print(const char *text)
 {
     TextOverlay &s = overlayState;
-    if (s.lineCount >= TEXT_MAX_LINES)
+    if (!s.ready)
+        Report_Tell("text is not shown: the font sheet \"%s\" did not load", fontPath);
+    if (s.lineCount >= TEXT_MAX_LINES) {
+        if (s.ready)
+            Report_Tell("more than %d text lines queued in a frame: the later ones are dropped", TEXT_MAX_LINES);
         return;
+    }
     // The slot's last byte is never written, so every line stays terminated.
     std::strncpy(s.lines[s.lineCount], text, TEXT_COPY_LIMIT);
     s.lineCount++;
@@ -256,8 +262,10 @@ void Text_Print(const char *text)
 void Text_DrawString(const char *text, int x, int y)
 {
     TextOverlay &s = overlayState;
-    if (!s.ready)
+    if (!s.ready) {
+        Report_Tell("text is not shown: the font sheet \"%s\" did not load", fontPath);
         return;
+    }
     const std::size_t length = std::strlen(text);
     for (std::size_t i = 0; i < length; i++) {
         const unsigned c = static_cast<unsigned char>(text[i]);
