@@ -236,6 +236,8 @@ void HashFrame(void *context, const SDL_Surface *screen)
 {
     RunState *run = static_cast<RunState *>(context);
     std::fprintf(run->hashes, "%" PRId32 " %016" PRIx64 "\n", run->loop->stepCount, FrameLoop_HashFrame(screen));
+    // A line a frame as it happens: a test can watch the run's progress by it.
+    std::fflush(run->hashes);
 }
 
 void Render(void *context)
@@ -294,7 +296,8 @@ int FrameLoop_Run(SpriteBase *base, FrameLoopStep step, FrameLoopHook beforeRend
     if (!run.headless.hashPath.empty()) {
         run.hashes = std::fopen(run.headless.hashPath.c_str(), "w");
         if (run.hashes == nullptr)
-            StopRun("SPRITEFW_FRAME_HASHES=" + run.headless.hashPath + ": cannot write it: " + std::strerror(errno));
+            StopRun(FrameLoop_Format("SPRITEFW_FRAME_HASHES=%s: cannot write it: %s", run.headless.hashPath.c_str(),
+                                     std::strerror(errno)));
         SpriteBase_SetFrameDone(HashFrame, &run);
     }
 
@@ -311,13 +314,13 @@ int FrameLoop_Run(SpriteBase *base, FrameLoopStep step, FrameLoopHook beforeRend
         const bool written = std::fclose(run.hashes) == 0;
         run.hashes = nullptr;
         if (!written)
-            StopRun("SPRITEFW_FRAME_HASHES=" + run.headless.hashPath + ": could not be written in full");
+            StopRun(FrameLoop_Format("SPRITEFW_FRAME_HASHES=%s: could not be written in full", run.headless.hashPath.c_str()));
     }
     const InputScript &script = run.headless.script;
     if (run.headless.scripted && script.next < script.lines.size()) {
         const InputScriptLine &line = script.lines[script.next];
-        StopRun(script.path + ":" + std::to_string(line.lineNumber) + ": step " + std::to_string(line.step) +
-                " is beyond the run, which ended at step " + std::to_string(loop.stepCount));
+        StopRun(FrameLoop_Format("%s:%d: step %d is beyond the run, which ended at step %d", script.path.c_str(),
+                                 line.lineNumber, static_cast<int>(line.step), static_cast<int>(loop.stepCount)));
     }
     return run.frames;
 }

@@ -4,6 +4,7 @@
 #include "frame/headless_run_internal.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -75,40 +76,53 @@ bool ParsePad(const std::string &text, PadButtons *bits)
 
 } // namespace
 
+std::string FrameLoop_Format(const char *format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return std::string(text);
+}
+
 bool FrameLoop_ParseScriptLine(const char *line, InputScriptLine *out, std::string *why)
 {
     std::string text(line);
     const std::size_t hash = text.find('#');
     if (hash != std::string::npos)
         text.resize(hash);
-    std::vector<std::string> words;
+    // Up to one word more than a line may hold, to tell that there are too many.
+    constexpr std::size_t MAX_WORDS = 2 + MAX_PADS;
+    std::string words[MAX_WORDS];
+    std::size_t count = 0;
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < text.size() && count < MAX_WORDS) {
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r'))
             i++;
         const std::size_t start = i;
         while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r')
             i++;
         if (i > start)
-            words.push_back(text.substr(start, i - start));
+            words[count++] = text.substr(start, i - start);
     }
     out->step = 0;
     out->pads[0] = out->pads[1] = 0;
-    if (words.empty())
+    if (count == 0)
         return true;
-    if (words.size() < 2 || words.size() > 1 + MAX_PADS) {
+    if (count < 2 || count > 1 + MAX_PADS) {
         *why = "give STEP PAD0 [PAD1]";
         return false;
     }
     int step = 0;
     if (!ParseCount(words[0], &step)) {
-        *why = "step \"" + words[0] + "\" is not a whole number from 1";
+        *why = FrameLoop_Format("step \"%s\" is not a whole number from 1", words[0].c_str());
         return false;
     }
     out->step = step;
-    for (std::size_t p = 1; p < words.size(); p++)
+    for (std::size_t p = 1; p < count; p++)
         if (!ParsePad(words[p], &out->pads[p - 1])) {
-            *why = "pad \"" + words[p] + "\" is neither hex from 0 to fff nor PAD_ names joined by |";
+            *why = FrameLoop_Format("pad \"%s\" is neither hex from 0 to fff nor PAD_ names joined by |", words[p].c_str());
             return false;
         }
     return true;
@@ -121,7 +135,7 @@ bool FrameLoop_LoadScript(const char *path, InputScript *script, std::string *er
     script->next = 0;
     std::FILE *file = std::fopen(path, "r");
     if (file == nullptr) {
-        *error = std::string(path) + ": cannot read the pad script: " + std::strerror(errno);
+        *error = FrameLoop_Format("%s: cannot read the pad script: %s", path, std::strerror(errno));
         return false;
     }
     std::string line;
@@ -138,14 +152,14 @@ bool FrameLoop_LoadScript(const char *path, InputScript *script, std::string *er
         InputScriptLine parsed;
         std::string why;
         if (line.find('\0') != std::string::npos || !FrameLoop_ParseScriptLine(line.c_str(), &parsed, &why)) {
-            *error = std::string(path) + ":" + std::to_string(number) + ": " + (why.empty() ? "not text" : why);
+            *error = FrameLoop_Format("%s:%d: %s", path, number, why.empty() ? "not text" : why.c_str());
             ok = false;
             break;
         }
         if (parsed.step != 0) {
             if (!script->lines.empty() && parsed.step <= script->lines.back().step) {
-                *error = std::string(path) + ":" + std::to_string(number) + ": step " + std::to_string(parsed.step) +
-                         " does not come after step " + std::to_string(script->lines.back().step);
+                *error = FrameLoop_Format("%s:%d: step %d does not come after step %d", path, number,
+                                          static_cast<int>(parsed.step), static_cast<int>(script->lines.back().step));
                 ok = false;
                 break;
             }
@@ -178,13 +192,13 @@ bool FrameLoop_ReadHeadless(const char *(*get)(const char *name), HeadlessRun *r
         if (std::strcmp(fixed, "1") == 0)
             run->fixedStep = true;
         else if (std::strcmp(fixed, "0") != 0 && fixed[0] != '\0') {
-            *error = std::string("SPRITEFW_FIXED_STEP=") + fixed + ": give 1 (or 0 for off)";
+            *error = FrameLoop_Format("SPRITEFW_FIXED_STEP=%s: give 1 (or 0 for off)", fixed);
             return false;
         }
     }
     if (const char *quit = get("SPRITEFW_QUIT_AFTER")) {
         if (!ParseCount(quit, &run->quitAfter)) {
-            *error = std::string("SPRITEFW_QUIT_AFTER=") + quit + ": give a number of frames from 1";
+            *error = FrameLoop_Format("SPRITEFW_QUIT_AFTER=%s: give a number of frames from 1", quit);
             return false;
         }
     }
@@ -207,8 +221,8 @@ bool FrameLoop_ReadHeadless(const char *(*get)(const char *name), HeadlessRun *r
         if (run->fixedStep && run->quitAfter > 0 && !run->script.lines.empty() &&
             run->script.lines.back().step > run->quitAfter) {
             const InputScriptLine &last = run->script.lines.back();
-            *error = run->script.path + ":" + std::to_string(last.lineNumber) + ": step " + std::to_string(last.step) +
-                     " is beyond the run, which ends at step " + std::to_string(run->quitAfter);
+            *error = FrameLoop_Format("%s:%d: step %d is beyond the run, which ends at step %d", run->script.path.c_str(),
+                                      last.lineNumber, static_cast<int>(last.step), run->quitAfter);
             return false;
         }
     }

@@ -44,5 +44,7 @@ void FrameLoop_ScriptPads(InputScript *script, std::int32_t step, PadButtons pad
 /// Reads the settings from the environment through get (getenv); false with one line in
 /// error for a value that cannot be right, so that a test cannot pass by accident.
 bool FrameLoop_ReadHeadless(const char *(*get)(const char *name), HeadlessRun *run, std::string *error);
+/// printf into a string: the messages above (operator+ of strings would be exported).
+std::string FrameLoop_Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
 /// FNV-1a 64 of a 16-bit surface's visible pixels, row by row, each little-endian.
 std::uint64_t FrameLoop_HashFrame(const SDL_Surface *screen);
