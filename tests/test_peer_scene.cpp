@@ -3,7 +3,7 @@
 // and sprite 0 at the same angle, frame after frame.
 #include <spritefw/input.h>
 #include <spritefw/sprite_base.h>
-#include "input/input_state.h"
+#include "input/input_state_internal.h"
 #include "scene/scene.h"
 
 #include "../bench/peers/peer_scene.h"

@@ -1,16 +1,14 @@
 // The short path for a game: SpriteBase_Start and SpriteBase_Stop around SDL, input, sound
-// and the sprite base; FrameLoop_Run on SDL's clock; Sprite_Show; the frame save; and the
-// SPRITEFW_SCALE and SPRITEFW_SAVE_FRAME variables.
+// and the sprite base, with the SPRITEFW_SCALE variable; and Sprite_Show.
 #include <spritefw/game.h>
 
 #include <spritefw/input.h>
 #include <spritefw/sound.h>
-#include "frame/frame_loop_internal.h"
 #include "game/game_internal.h"
+#include "sprite/present_internal.h"
 
 #include <SDL.h>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,48 +18,9 @@ namespace {
 constexpr Uint32 SDL_START_FLAGS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
 // sdl12-compat reports its own versions, 1.2.50 and later; classic SDL stopped at 1.2.15.
 constexpr int FIRST_COMPAT_PATCH = 50;
-constexpr std::size_t SAVE_PATH_SIZE = 4096;
 
-char pendingPath[SAVE_PATH_SIZE];
-const SpriteBase *pendingBase = nullptr;
-
-// What FrameLoop_Run's frames call back into.
-struct RunState {
-    SpriteBase *base;
-    FrameLoopStep step;
-    FrameLoopHook beforeRender;
-    void *userData;
-    int frames;
-    int saveFrame; // 0: none
-    const char *saveFile;
-};
-
-Uint32 Ticks(void *) { return SDL_GetTicks(); }
-void Delay(void *, Uint32 ms) { SDL_Delay(ms); }
-void Poll(void *) { Input_Poll(); }
-int QuitRequested(void *) { return Input_QuitRequested(); }
-
-int Step(void *context, int stepCount)
-{
-    RunState *run = static_cast<RunState *>(context);
-    return run->step(run->userData, stepCount);
-}
-
-void BeforeRender(void *context, const FrameLoop *loop)
-{
-    RunState *run = static_cast<RunState *>(context);
-    if (run->beforeRender != nullptr)
-        run->beforeRender(run->userData, loop);
-}
-
-void Render(void *context)
-{
-    RunState *run = static_cast<RunState *>(context);
-    run->frames++;
-    if (run->frames == run->saveFrame)
-        SpriteBase_SaveFrame(run->base, run->saveFile);
-    SpriteBase_Render(run->base);
-}
+// The base SpriteBase_Start gave and SpriteBase_Stop has not yet stopped.
+SpriteBase *startedBase = nullptr;
 
 } // namespace
 
@@ -84,18 +43,24 @@ int SpriteBase_CanScaleWindow()
 
 int SpriteBase_ApplyScale(const char *text)
 {
+    Present_Request(0);
     if (text == nullptr)
         return 1;
+    if (std::strcmp(text, "auto") == 0) {
+        // The screen's size, and so the factor, is known once SDL's video has started.
+        Present_Request(PRESENT_AUTO);
+        return PRESENT_AUTO;
+    }
     const int scale = SpriteBase_ParseScale(text);
     if (scale == 0) {
-        std::fprintf(stderr, "spritefw: SPRITEFW_SCALE=%s refused: give a whole number from 1 to %d; the window stays 1x\n",
+        std::fprintf(stderr, "spritefw: SPRITEFW_SCALE=%s refused: give a whole number from 1 to %d, or auto; the window stays 1x\n",
                      text, SPRITEFW_MAX_SCALE);
         return 1;
     }
     if (!SpriteBase_CanScaleWindow()) {
-        if (scale > 1)
-            std::fprintf(stderr, "spritefw: SPRITEFW_SCALE=%d: this SDL 1.2 cannot scale its window; it stays 1x\n", scale);
-        return 1;
+        // Classic SDL 1.2 cannot scale its window: the framework enlarges each frame itself.
+        Present_Request(scale);
+        return scale;
     }
     char number[8];
     std::snprintf(number, sizeof number, "%d", scale);
@@ -107,6 +72,12 @@ int SpriteBase_ApplyScale(const char *text)
 
 SpriteBase *SpriteBase_Start(int width, int height, int bpp)
 {
+    // Starting SDL, the pads and sound a second time under a running base would share and
+    // then free them twice.
+    if (startedBase != nullptr) {
+        std::fprintf(stderr, "spritefw: SpriteBase_Start: a sprite base is already running; stop it first\n");
+        return nullptr;
+    }
     SpriteBase_ApplyScale(std::getenv("SPRITEFW_SCALE"));
     if (SDL_Init(SDL_START_FLAGS) != 0) {
         // A failed SDL_Init can leave the parts it started before the failing one running.
@@ -121,48 +92,20 @@ SpriteBase *SpriteBase_Start(int width, int height, int bpp)
         Input_Quit();
         SDL_Quit();
     }
+    startedBase = base;
     return base;
 }
 
 void SpriteBase_Stop(SpriteBase *base)
 {
-    if (base == nullptr)
+    // Null, a base stopped already, or one that SpriteBase_Start did not give: nothing.
+    if (base == nullptr || base != startedBase)
         return;
+    startedBase = nullptr;
     SpriteBase_Destroy(base);
     Sound_Quit();
     Input_Quit();
     SDL_Quit();
-}
-
-bool FrameLoop_ParseSaveFrame(const char *text, int *frame, const char **file)
-{
-    if (text == nullptr || *text < '0' || *text > '9')
-        return false;
-    errno = 0;
-    char *end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != ':' || end[1] == '\0' || value < 1 || value > INT_MAX)
-        return false;
-    *frame = static_cast<int>(value);
-    *file = end + 1;
-    return true;
-}
-
-int FrameLoop_Run(SpriteBase *base, FrameLoopStep step, FrameLoopHook beforeRender, void *userData)
-{
-    if (base == nullptr || step == nullptr)
-        return 0;
-    RunState run = {base, step, beforeRender, userData, 0, 0, nullptr};
-    const char *save = std::getenv("SPRITEFW_SAVE_FRAME");
-    if (save != nullptr && !FrameLoop_ParseSaveFrame(save, &run.saveFrame, &run.saveFile))
-        std::fprintf(stderr, "spritefw: SPRITEFW_SAVE_FRAME=%s ignored: give FRAME:FILE, FRAME from 1\n", save);
-
-    const FrameLoopOps ops = {&run, Ticks, Delay, Poll, Step, QuitRequested, nullptr, nullptr, Render};
-    FrameLoop loop;
-    FrameLoop_Init(&loop, SDL_GetTicks());
-    while (!FrameLoop_RunFrameWith(&loop, &ops, BeforeRender, &run)) {
-    }
-    return run.frames;
 }
 
 void Sprite_Show(Sprite *sprite, SpriteBase *base, int imageSlot)
@@ -182,22 +125,4 @@ void Sprite_Show(Sprite *sprite, SpriteBase *base, int imageSlot)
     sprite->h = image->h;
     sprite->alpha = 255;
     sprite->visible = 1;
-}
-
-int SpriteBase_SaveFrame(SpriteBase *base, const char *path)
-{
-    if (base == nullptr || path == nullptr || std::strlen(path) >= SAVE_PATH_SIZE)
-        return -1;
-    std::memcpy(pendingPath, path, std::strlen(path) + 1);
-    pendingBase = base;
-    return 0;
-}
-
-void SpriteBase_WritePendingFrame(SpriteBase *base)
-{
-    if (pendingBase == nullptr || pendingBase != base)
-        return;
-    pendingBase = nullptr;
-    if (SDL_SaveBMP(base->screen, pendingPath) != 0)
-        std::fprintf(stderr, "spritefw: could not save the frame to %s: %s\n", pendingPath, SDL_GetError());
 }

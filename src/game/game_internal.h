@@ -1,5 +1,5 @@
-// The short path's plumbing: the checks of its environment variables, kept apart so that
-// tests can give them values, and the frame save that SpriteBase_Render carries out.
+// The short path's plumbing: the check of SPRITEFW_SCALE, kept apart so that tests can give
+// it values.
 // Internal to the framework; not installed.
 #pragma once
 
@@ -8,18 +8,12 @@
 /// The window scale a SPRITEFW_SCALE value asks for: 1 to SPRITEFW_MAX_SCALE; 0 for a value
 /// that is not a whole number in that range (empty, 0, negative, above the range, junk).
 int SpriteBase_ParseScale(const char *text);
-/// Applies a SPRITEFW_SCALE value before SDL_Init: on sdl12-compat sets its window scaling and
-/// nearest-neighbour sampling; on classic SDL 1.2, or for a bad value, writes one line on
-/// standard error and leaves the window 1 x. Null does nothing. Returns the scale in effect.
+/// Applies a SPRITEFW_SCALE value before SDL_Init: on sdl12-compat a factor sets its window
+/// scaling and nearest-neighbour sampling; on classic SDL 1.2 a factor, and "auto" on either,
+/// has the sprite base enlarge each frame itself; a bad value writes one line on standard
+/// error and leaves the window 1 x. Null does nothing. Returns the factor asked for (1 for
+/// none or a bad value, PRESENT_AUTO for auto).
 int SpriteBase_ApplyScale(const char *text);
 /// Nonzero when the SDL 1.2 at hand is sdl12-compat (over SDL 2 or 3), which numbers its
 /// versions from 1.2.50 on.
 int SpriteBase_CanScaleWindow();
-
-/// Splits a SPRITEFW_SAVE_FRAME value "N:FILE" (N from 1, FILE not empty) into its frame
-/// number and the start of its file name; false for anything else.
-bool FrameLoop_ParseSaveFrame(const char *text, int *frame, const char **file);
-
-/// Writes the screen to the file SpriteBase_SaveFrame asked for, if it asked for this base,
-/// and forgets the request; called by SpriteBase_Render before it clears the screen.
-void SpriteBase_WritePendingFrame(SpriteBase *base);
