@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MusicThatDoesNotLoad,
                     {"cannot load music \"gone.ogg\"", "music slot 5 played: the sound list names no music there",
                      "sound effect slot 9 played: no effect loaded there"}},
-        VerboseCase{"MusicSilentByDefault", nullptr, true, "M000 gone.ogg\n", MusicThatDoesNotLoad, {}},
+        // Music that does not load is told by default; the empty slots are not.
+        VerboseCase{"EmptySlotsSilentByDefault", nullptr, true, "M000 gone.ogg\n", MusicThatDoesNotLoad, {"cannot load music \"gone.ogg\""}},
         VerboseCase{"TextWithoutFont", "1", false, "", TextWithoutFont, {"text is not shown: the font sheet \"ascii.bmp\""}},
         VerboseCase{"TwentyOneLines", "1", true, "", TwentyOneLines, {"more than 20 text lines"}},
         VerboseCase{"SpriteOffTheScreen", "1", true, "", SpritesOffTheScreen,

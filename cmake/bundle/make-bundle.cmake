@@ -1,7 +1,7 @@
 # Makes a game bundle (cmake -P, run by spritefw_add_bundle's target): NAME/ with launch.sh,
 # the binary, data/, lib/ (the closure of shared libraries the binary needs, resolved in
 # SYSROOT, less what the device has) and bundle.json, zipped into OUTPUT.
-# -D: BINARY DATA NAME ARCH VERSION SYSROOT TRIPLET READELF STRIP OUTPUT
+# -D: BINARY DATA NAME ARCH VERSION SYSROOT TRIPLET READELF STRIP OUTPUT, and PAD (may be empty)
 # ZIP_LISTS and COMMAND_ERROR_IS_FATAL: CMake 3.19 (Debian 12 has 3.25).
 cmake_minimum_required(VERSION 3.19)
 
@@ -103,7 +103,7 @@ file(REMOVE_RECURSE "${stage}")
 file(MAKE_DIRECTORY "${top}/lib")
 file(COPY "${DATA}/" DESTINATION "${top}/data")
 
-# The game without its build tree's RUNPATH (the bundle's lib/ comes through LD_LIBRARY_PATH),
+# The game without its build tree's RUNPATH (launch.sh names the bundle's lib/ to the loader),
 # and without its symbols.
 file(COPY "${BINARY}" DESTINATION "${top}")
 get_filename_component(binary_name "${BINARY}" NAME)
@@ -119,6 +119,13 @@ foreach(soname real IN ZIP_LISTS bundled bundled_files)
   configure_file("${real}" "${top}/lib/${soname}" COPYONLY)
 endforeach()
 
+# launch.sh starts the game through the loader the game names (the device's own).
+execute_process(COMMAND "${READELF}" -l "${BINARY}" OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "program interpreter: ([^]\n]+)\]" found "${text}")
+set(LOADER "${CMAKE_MATCH_1}")
+if(NOT LOADER MATCHES "^/[^' \"$;:]+$")
+  message(FATAL_ERROR "make-bundle: ${BINARY} names no loader launch.sh can start it with: '${LOADER}'")
+endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/launch.sh.in" "${stage}/launch.sh" @ONLY)
 file(COPY "${stage}/launch.sh" DESTINATION "${top}"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
