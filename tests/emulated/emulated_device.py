@@ -152,7 +152,7 @@ class Machine:
         cmdline = 'console=%s rdinit=/init loglevel=4 panic=-1 logo.nologo vt.global_cursor_default=0 %s' % (
             m['console'], cmdline_extra)
         self.args = [m['qemu']] + m['args'] + [
-            '-m', '1024', '-smp', '2', '-no-reboot',
+            '-m', '1024', '-no-reboot',
             '-kernel', os.path.join(kernel, 'vmlinuz'), '-initrd', initrd, '-append', cmdline.strip(),
             '-global', 'virtio-mmio.force-legacy=false',
             '-device', 'virtio-gpu-device,xres=%d,yres=%d' % (SCREEN_W, SCREEN_H),
