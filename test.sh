@@ -90,8 +90,12 @@ leg_debian13() {
     SPRITEFW_TEST_ARM64="${SPRITEFW_TRIXIE_ARM:-0}"
 }
 
-# One line a leg: NAME, the variable whose 0 turns it off, the probe of what it needs, the command.
+# One line a leg: NAME, the variable whose 0 turns it off, the probe of what it needs, the
+# command; --apart runs it beside the legs after it (SPRITEFW_LEGS_APART, docs/test-legs.md).
 legs_begin
+# The Debian 13 run shares nothing with the others (its own root and copy of the tree): it
+# starts first and runs beside them where the machine has the processors for it.
+leg --apart debian13 SPRITEFW_TEST_TRIXIE probe_debian13                    leg_debian13
 leg system   SPRITEFW_TEST_SYSTEM  -                                           leg_system
 leg backend  SPRITEFW_TEST_BACKEND probe_backend                               leg_backend
 leg package  SPRITEFW_TEST_PACKAGE 'legs_probe_root && legs_probe_overlay_root' leg_package
@@ -104,5 +108,4 @@ leg arm64    SPRITEFW_TEST_ARM64   'legs_probe_port arm64'                     .
 # the first run downloads the port's kernel, about 40 MB).
 leg emu-armhf SPRITEFW_TEST_EMU_ARMHF 'bash tests/emulated/emu_test.sh --probe armhf' bash tests/emulated/emu_test.sh armhf
 leg emu-arm64 SPRITEFW_TEST_EMU_ARM64 'bash tests/emulated/emu_test.sh --probe arm64' bash tests/emulated/emu_test.sh arm64
-leg debian13 SPRITEFW_TEST_TRIXIE  probe_debian13                              leg_debian13
 legs_end
