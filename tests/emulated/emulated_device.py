@@ -85,7 +85,7 @@ def module_files(kernel, version, names):
     return order
 
 
-def make_initramfs(arch, kernel, root, bundles, runs, out, cmdline_extra=''):
+def make_initramfs(arch, kernel, root, bundles, runs, out, work):
     """Writes the gzip'd cpio archive of the device's whole root to out."""
     tree = out + '.tree'
     shutil.rmtree(tree, ignore_errors=True)
@@ -111,6 +111,8 @@ def make_initramfs(arch, kernel, root, bundles, runs, out, cmdline_extra=''):
     with open(os.path.join(tree, 'emu', 'runs'), 'w') as f:
         f.write(''.join(' '.join(r) + '\n' for r in runs))
     shutil.copy(os.path.join(HERE, 'init'), os.path.join(tree, 'init'))
+    subprocess.run([MACHINES[arch]['cc'], '-O1', '-static', '-o', os.path.join(tree, 'emu', 'hold-frame'),
+                    os.path.join(HERE, 'hold_frame.c')], check=True)
     os.chmod(os.path.join(tree, 'init'), 0o755)
     games = os.path.join(tree, 'sd card', 'Games')
     os.makedirs(games, exist_ok=True)
@@ -361,11 +363,10 @@ def case_check(arch, kernel, root, pad_zip, work):
     crash = crash_bundle(arch, pad, work)
     initrd = os.path.join(work, 'initrd.gz')
     t0 = time.monotonic()
-    # The held frame's comparison is asked for with EMU_FRAME_CHECK=1: the hold does not yet
-    # always stop the game before its next frame is shown.
-    frame_check = os.environ.get('EMU_FRAME_CHECK', '0') == '1'
+    # EMU_FRAME_CHECK=0 leaves the held frame out (a shorter run).
+    frame_check = os.environ.get('EMU_FRAME_CHECK', '1') == '1'
     runs = [('pad', name, str(HOLD_FRAME) if frame_check else '0', scale or '-'), ('crash', 'crash', '0', '-')]
-    make_initramfs(arch, kernel, root, {name: pad, 'crash': crash}, runs, initrd)
+    make_initramfs(arch, kernel, root, {name: pad, 'crash': crash}, runs, initrd, work)
     print('emulated %s: initramfs of %.1f MB in %.1f s' % (arch, os.path.getsize(initrd) / 1e6, time.monotonic() - t0))
     machine = Machine(arch, kernel, initrd, work)
     try:
@@ -382,9 +383,8 @@ def case_check(arch, kernel, root, pad_zip, work):
             machine.say('go')
         else:
             # SDL_Init takes seconds in the guest: the keys wait for the game's sound to open.
-            held = machine.wait_line(lambda l: l.startswith('RUN-START pad'), run_limit, 'the pad game starting', up)
-            machine.wait_line(lambda l: 'EMU-AUDIO' in l or l.startswith('EXIT-STATUS'), run_limit,
-                              'the pad game opening its sound', held)
+            held = machine.wait_line(lambda l: l.startswith('EMU-AUDIO pad') or l.startswith('EXIT-STATUS'),
+                                     run_limit, 'the pad game opening its sound', up)
             # Its first frames come slowly while the guest loads the rest of the game.
             time.sleep(2.0)
         # The game runs again: right held, then the button (the effect), then Escape (quit).
@@ -414,7 +414,7 @@ def case_check(arch, kernel, root, pad_zip, work):
     check(pad_run['frame'] is not None or not frame_check, 'no held frame came back')
     bad = compare_screen(read_ppm(shot_path), read_bmp(pad_run['frame']), placement) if frame_check else []
     if not frame_check:
-        print('emulated %s: the held frame is not compared (EMU_FRAME_CHECK=1 compares it)' % arch)
+        print('emulated %s: the held frame is not compared (EMU_FRAME_CHECK=0)' % arch)
     elif bad:
         failures.append('the screen differs from frame %d in %d pixels, first at %r' % (HOLD_FRAME, len(bad), bad[0][:2]) +
                         ' (screen %r, frame %r)' % (bad[0][2], bad[0][3]))
@@ -450,7 +450,7 @@ def case_hang(arch, kernel, root, pad_zip, work):
     limit = int(os.environ.get('EMU_HANG_LIMIT', '40'))
     pad = unzip_bundle(pad_zip, os.path.join(work, 'bundles'))
     initrd = os.path.join(work, 'initrd-hang.gz')
-    make_initramfs(arch, kernel, root, {os.path.basename(pad): pad}, [], initrd)
+    make_initramfs(arch, kernel, root, {os.path.basename(pad): pad}, [], initrd, work)
     machine = Machine(arch, kernel, initrd, work, 'spritefw.hang')
     try:
         machine.wait_line(lambda l: l.startswith('EMU-UP'), limit, 'the device booting')
