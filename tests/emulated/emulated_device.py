@@ -8,8 +8,8 @@ check boots the port's Debian kernel (tools/pkg/device-kernel) under qemu-system
 the machine's modules, the bundle and tests/emulated/init, and runs in that one boot:
   - the pad game with SPRITEFW_SCALE=2 (EMU_SCALE), held at a known frame: the screen (QMP
     screendump) must show the frame the game saved, doubled on the 640 x 480 screen, pixel for
-    pixel (EMU_SCALE=1: 1x where the framebuffer puts SDL's 320 x 240 mode); then keys through QMP move the
-    player, jump (the effect must come out of the sound card into qemu's wav file) and quit:
+    pixel (EMU_SCALE=1: 1x where the framebuffer puts SDL's 320 x 240 mode; EMU_FRAME_CHECK=0:
+    no frame); then keys through QMP move the player, jump (the effect must come out of the sound card into qemu's wav file) and quit:
     exit status 0 and the game's own line in log.txt;
   - a bundle whose game crashes (the binary replaced by one that dereferences null): its
     status and the tail of its log.txt are reported, and it must be the crash's.
@@ -85,7 +85,7 @@ def module_files(kernel, version, names):
     return order
 
 
-def make_initramfs(arch, kernel, root, bundles, runs, out, work):
+def make_initramfs(arch, kernel, root, bundles, runs, out):
     """Writes the gzip'd cpio archive of the device's whole root to out."""
     tree = out + '.tree'
     shutil.rmtree(tree, ignore_errors=True)
@@ -366,7 +366,7 @@ def case_check(arch, kernel, root, pad_zip, work):
     # EMU_FRAME_CHECK=0 leaves the held frame out (a shorter run).
     frame_check = os.environ.get('EMU_FRAME_CHECK', '1') == '1'
     runs = [('pad', name, str(HOLD_FRAME) if frame_check else '0', scale or '-'), ('crash', 'crash', '0', '-')]
-    make_initramfs(arch, kernel, root, {name: pad, 'crash': crash}, runs, initrd, work)
+    make_initramfs(arch, kernel, root, {name: pad, 'crash': crash}, runs, initrd)
     print('emulated %s: initramfs of %.1f MB in %.1f s' % (arch, os.path.getsize(initrd) / 1e6, time.monotonic() - t0))
     machine = Machine(arch, kernel, initrd, work)
     try:
@@ -450,7 +450,7 @@ def case_hang(arch, kernel, root, pad_zip, work):
     limit = int(os.environ.get('EMU_HANG_LIMIT', '40'))
     pad = unzip_bundle(pad_zip, os.path.join(work, 'bundles'))
     initrd = os.path.join(work, 'initrd-hang.gz')
-    make_initramfs(arch, kernel, root, {os.path.basename(pad): pad}, [], initrd, work)
+    make_initramfs(arch, kernel, root, {os.path.basename(pad): pad}, [], initrd)
     machine = Machine(arch, kernel, initrd, work, 'spritefw.hang')
     try:
         machine.wait_line(lambda l: l.startswith('EMU-UP'), limit, 'the device booting')
