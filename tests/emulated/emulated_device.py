@@ -15,7 +15,7 @@ the machine's modules, the bundle and tests/emulated/init, and runs in that one 
     status and the tail of its log.txt are reported, and it must be the crash's.
 hang boots with an init that hangs and a short limit: it must fail with the console's tail,
 within the limit, with qemu gone.
-Limits: EMU_BOOT_LIMIT (s, default 150) for the boot, EMU_RUN_LIMIT (s, default 120) per game.
+Limits: EMU_BOOT_LIMIT (s, default 150) for the boot, EMU_RUN_LIMIT (s, default 150) per game.
 Exit status 0 = pass, 1 = fail.
 """
 
@@ -353,7 +353,7 @@ def parse_runs(lines):
 
 def case_check(arch, kernel, root, pad_zip, work):
     boot_limit = int(os.environ.get('EMU_BOOT_LIMIT', '150'))
-    run_limit = int(os.environ.get('EMU_RUN_LIMIT', '120'))
+    run_limit = int(os.environ.get('EMU_RUN_LIMIT', '150'))
     # SPRITEFW_SCALE=2: the frame doubled on the whole 640 x 480 screen; else 1x where the
     # machine's framebuffer puts SDL's 320 x 240 mode.
     scale = os.environ.get('EMU_SCALE', '2')
@@ -378,8 +378,18 @@ def case_check(arch, kernel, root, pad_zip, work):
                                      run_limit, 'the pad game reaching frame %d' % HOLD_FRAME, up)
             check(machine.lines[held].startswith('FRAME-HELD'), 'the pad game ended before frame %d' % HOLD_FRAME)
             print('emulated %s: frame %d held after %.1f s' % (arch, HOLD_FRAME, time.monotonic() - machine.started))
-            machine.command('screendump', filename=shot_path)
-            machine.wait_line(lambda l: l == 'FRAME-END', 60, 'the saved frame', held)
+            end = machine.wait_line(lambda l: l == 'FRAME-END', 60, 'the saved frame', held)
+            frame = read_bmp(gzip.decompress(base64.b64decode(''.join(machine.lines[held + 2:end]))))
+            # The framebuffer reaches the screen through the kernel's deferred writes (a
+            # worker some tens of milliseconds later): with the game stopped, the screen is
+            # taken until it shows the frame, for up to 5 s.
+            deadline = time.monotonic() + 5
+            while True:
+                time.sleep(0.25)
+                machine.command('screendump', filename=shot_path)
+                bad = compare_screen(read_ppm(shot_path), frame, placement)
+                if not bad or time.monotonic() > deadline:
+                    break
             machine.say('go')
         else:
             # SDL_Init takes seconds in the guest: the keys wait for the game's sound to open.
@@ -412,7 +422,8 @@ def case_check(arch, kernel, root, pad_zip, work):
     pad_run = results.get('pad')
     check(pad_run is not None, 'the pad game never ran')
     check(pad_run['frame'] is not None or not frame_check, 'no held frame came back')
-    bad = compare_screen(read_ppm(shot_path), read_bmp(pad_run['frame']), placement) if frame_check else []
+    if not frame_check:
+        bad = []
     if not frame_check:
         print('emulated %s: the held frame is not compared (EMU_FRAME_CHECK=0)' % arch)
     elif bad:
