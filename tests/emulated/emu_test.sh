@@ -36,7 +36,7 @@ if [ "$probe" = 1 ]; then
   fi
   bash tools/apt/install-deps.sh "${EMU_PACKAGES[@]}" >/dev/null 2>&1 ||
     { echo "the emulated device's host packages (${EMU_PACKAGES[*]}) cannot be installed"; exit 1; }
-  out=$(bash tools/pkg/device-kernel --probe "$arch" "$kernel" 2>/dev/null) || { echo "$out"; exit 1; }
+  out=$(bash tools/pkg/device-kernel --probe "$arch" "$kernel" 2>&1) || { tail -n 1 <<<"$out"; exit 1; }
   exit 0
 fi
 
