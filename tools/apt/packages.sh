@@ -19,3 +19,6 @@ ARM_HOST_PACKAGES=(qemu-user-static file)
 ARMEL_HOST_PACKAGES=(g++-arm-linux-gnueabi "${ARM_HOST_PACKAGES[@]}")
 # The libFuzzer builds and their coverage report (tools/measure/fuzz-picture.sh, fuzz-sound.sh).
 FUZZ_PACKAGES=(clang llvm)
+# The emulated handhelds (tests/emulated/, tools/pkg/device-kernel): whole ARM systems, the
+# initramfs's archive and the kernel's module index.
+EMU_PACKAGES=(qemu-system-arm cpio kmod unzip python3)
