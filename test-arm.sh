@@ -23,7 +23,7 @@ sysroot=build-$arch-sysroot
 # The sysroot is remade when the command that makes it, the cross compiler or the host's
 # release changes.
 stamp=$sysroot/.made-by
-want=$({ cat tools/pkg/spritefw-sysroot; "$triplet-g++" -dumpfullversion; cat /etc/debian_version; } |
+want=$({ cat tools/pkg/spritefw-sysroot tools/apt/host-apt-sources.sh; "$triplet-g++" -dumpfullversion; cat /etc/debian_version; } |
        sha256sum | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
   bash tools/pkg/spritefw-sysroot --package libgtest-dev "$arch" "$sysroot"
@@ -77,8 +77,13 @@ bash tests/bundle/bundle_contents.sh "${bundles[0]}" spritetest "$arch" data "$t
 bash tests/bundle/bundle_contents.sh "${bundles[1]}" pad_game "$arch" data "$triplet-objdump"
 device=build-$arch-device
 stamp=$device/.made-by
-want=$({ cat tools/pkg/make-device-root tools/apt/port-apt.sh; cat /etc/debian_version; } | sha256sum | cut -d' ' -f1)
+want=$({ cat tools/pkg/make-device-root tools/apt/port-apt.sh tools/apt/host-apt-sources.sh; cat /etc/debian_version; } |
+       sha256sum | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
+  # A root of this script's that make-device-root made before it marked its roots.
+  if [ -d "$device" ] && [ ! -e "$device/.spritefw-device-root" ] && [ -e "$device/usr/lib" ]; then
+    rm -rf "$device"
+  fi
   bash tools/pkg/make-device-root "$arch" "$device"
   echo "$want" > "$stamp"
 fi

@@ -58,7 +58,8 @@ leg_backend() {
 leg_package() {
   local listed debs
   # Taken whole first: a failing make-deb must stop the leg, which a process substitution hides.
-  listed=$(bash tools/pkg/make-deb)
+  # Under a strict umask: the packages' modes must not follow the builder's.
+  listed=$(umask 077 && bash tools/pkg/make-deb)
   mapfile -t debs <<<"$listed"
   bash tests/install/lintian_clean.sh "${debs[@]}"
   bash tests/install/deb_in_throwaway_root.sh "${debs[@]}"

@@ -107,7 +107,7 @@ if(FONT)
   configure_file("${FONT}" "${top}/data/ascii.bmp" COPYONLY)
 endif()
 
-# The game without its build tree's RUNPATH (the bundle's lib/ comes through LD_LIBRARY_PATH),
+# The game without its build tree's RUNPATH (launch.sh names the bundle's lib/ to the loader),
 # and without its symbols.
 file(COPY "${BINARY}" DESTINATION "${top}")
 get_filename_component(binary_name "${BINARY}" NAME)
@@ -123,6 +123,13 @@ foreach(soname real IN ZIP_LISTS bundled bundled_files)
   configure_file("${real}" "${top}/lib/${soname}" COPYONLY)
 endforeach()
 
+# launch.sh starts the game through the loader the game names (the device's own).
+execute_process(COMMAND "${READELF}" -l "${BINARY}" OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "program interpreter: ([^]\n]+)\]" found "${text}")
+set(LOADER "${CMAKE_MATCH_1}")
+if(NOT LOADER MATCHES "^/[^' \"$;:]+$")
+  message(FATAL_ERROR "make-bundle: ${BINARY} names no loader launch.sh can start it with: '${LOADER}'")
+endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/launch.sh.in" "${stage}/launch.sh" @ONLY)
 file(COPY "${stage}/launch.sh" DESTINATION "${top}"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a game bundle as a handheld would: the zip unpacked into a folder whose path has a space,
-# launch.sh started by the host's sh from another working directory, and its ARM binary run by
+# ';', ':' and '$LIB', launch.sh started by the host's sh from another working directory, the
+# device's loader laid over the host's folder of that name, and the ARM binaries run by
 # qemu through a binfmt_misc handler that exists only in a private user and mount namespace,
 # with the device root (C library and SDL 1.2 alone) as qemu's library prefix.
 #   device_run.sh ARCH DEVICE_ROOT pad ZIP [WITHOUT_LIB]   scripted keys: effect heard, exit 0
@@ -32,7 +33,8 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-card="$work/SD card/Games"
+# A folder name the loader would split at ':' and ';' and expand '$LIB' in, as a library path.
+card="$work/SD card;1:\$LIB/Games"
 mkdir -p "$card" "$work/elsewhere"
 (cd "$card" && unzip -q "$zip")
 # Taken whole first: head stopping early would fail the pipe under pipefail.
@@ -44,6 +46,18 @@ if [ -n "$without" ]; then
   rm "$bundle/lib/$without"
 fi
 
+# launch.sh starts the game through the device's loader at the path the game names: in the
+# namespace, the device root's loader is laid over the host's folder of that name.
+loader=$(readelf -l "$bundle/$name" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p')
+[ -n "$loader" ] && [ -e "$device_root$loader" ] || { echo "FAIL: the device root has no loader '$loader'"; exit 1; }
+mkdir "$work/loader"
+cp -L "$device_root$loader" "$work/loader/"
+loader_dir=$(realpath "$(dirname "$loader")")
+if ! unshare -U -r -m sh -c 'mount -t overlay device -o "lowerdir=$1:$2" "$2"' probe "$work/loader" "$loader_dir" 2>/dev/null; then
+  echo "device_run: no overlay mount in a private user and mount namespace here; skipped"
+  exit 77
+fi
+
 # Starts launch.sh in the namespace; called as a background job, whose process unshare, sh
 # and launch.sh each replace by exec, so $! is the game's own process.
 launch() {
@@ -53,7 +67,8 @@ launch() {
   exec unshare -U -r -m sh -c '
      mount -t binfmt_misc none /proc/sys/fs/binfmt_misc &&
      printf "%s" ":device:M::$1:$2:$3:F" > /proc/sys/fs/binfmt_misc/register &&
-     shift 3 && exec sh "$@"' device "$magic" "$mask" "$qemu" "$bundle/launch.sh" "$@"
+     mount -t overlay device -o "lowerdir=$4:$5" "$5" &&
+     shift 5 && exec sh "$@"' device "$magic" "$mask" "$qemu" "$work/loader" "$loader_dir" "$bundle/launch.sh" "$@"
 }
 
 status=0

@@ -166,7 +166,7 @@ stanza() { # NAME DEPENDS
 probe_with_mirror() { # URI PROBE...
   local uri=$1
   shift
-  printf 'host_sources() { printf "%%s\\tstable\\tmain\\ttrusted=yes\\n" %q; }; %s' "$uri" "$*"
+  printf 'host_sources() { printf "%%s\\tstable\\tmain\\t-\\tyes\\n" %q; }; %s' "$uri" "$*"
 }
 for uri in "file://$mirror" http; do
   if [ "$uri" = http ]; then

@@ -5,51 +5,19 @@
 #   port_apt_config ARCH DIR: the same state without fetching the lists (PORT_APT_CONFIG).
 # Needs host-apt-sources.sh sourced first.
 port_apt_config() {
-  local arch=$1 dir=$2
-  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/etc/preferences.d" \
-           "$dir/etc/sources.list.d" "$dir/log"
-  dir=$(cd "$dir" && pwd)
-  : > "$dir/status"
+  local arch=$1 dir sources
+  dir=$(realpath -m -- "$2")
   # The security archive carries no armel packages and nothing the framework needs.
-  host_sources | while IFS=$'\t' read -r uri suite comps signed; do
+  sources=$(host_sources | while IFS=$'\t' read -r uri suite comps signed trusted; do
     case "$suite" in *-security|*/updates) continue ;; esac
     case "$uri" in *security*) continue ;; esac
-    echo "deb [arch=$arch${signed:+ $signed}] $uri $suite $comps"
-  done | sort -u > "$dir/sources.list"
-  if [ ! -s "$dir/sources.list" ]; then
+    printf '%s\t%s\t%s\t%s\t%s\n' "$uri" "$suite" "$comps" "$signed" "$trusted"
+  done | sort -u)
+  if [ -z "$sources" ]; then
     echo "port-apt: found no Debian source in the host's apt configuration" >&2
     return 1
   fi
-  # Read after the host's apt.conf.d: its access settings stay, its hooks (which act on the
-  # host's own cache and databases) do not run.
-  cat > "$dir/apt.conf" <<CONF
-#clear APT::Update::Post-Invoke;
-#clear APT::Update::Post-Invoke-Success;
-#clear DPkg::Post-Invoke;
-#clear DPkg::Pre-Invoke;
-#clear DPkg::Pre-Install-Pkgs;
-#clear Acquire::IndexTargets::deb::DEP-11;
-#clear Acquire::IndexTargets::deb::DEP-11-icons;
-#clear Acquire::IndexTargets::deb::DEP-11-icons-small;
-#clear Acquire::IndexTargets::deb::DEP-11-icons-hidpi;
-#clear Acquire::IndexTargets::deb::CNF;
-APT::Architecture "$arch";
-APT::Architectures { "$arch"; };
-APT::Install-Recommends "false";
-APT::Install-Suggests "false";
-Dir::State "$dir";
-Dir::State::Lists "$dir/lists";
-Dir::State::status "$dir/status";
-Dir::Cache "$dir/cache";
-Dir::Cache::Archives "$dir/cache/archives";
-Dir::Etc::SourceList "$dir/sources.list";
-Dir::Etc::SourceParts "$dir/etc/sources.list.d";
-Dir::Etc::Preferences "$dir/etc/preferences";
-Dir::Etc::PreferencesParts "$dir/etc/preferences.d";
-Dir::Log "$dir/log";
-Debug::NoLocking "true";
-APT::Sandbox::User "$(id -un)";
-CONF
+  private_apt_state "$dir" "$arch" <<<"$sources" || return 1
   PORT_APT_CONFIG=$dir/apt.conf
 }
 port_apt_setup() {
