@@ -60,6 +60,20 @@ else
   fail "the fontless game's bundle target"
 fi
 
+# The cross kit's commands, executable, with their manual pages and what they read.
+for file in bin/spritefw-sysroot bin/spritefw-try-bundle lib/spritefw/make-device-root; do
+  [ -f "$prefix/$file" ] && [ "$(stat -c %a "$prefix/$file")" = 755 ] || fail "$file is not installed with mode 755"
+done
+for file in share/man/man1/spritefw-sysroot.1.gz share/man/man1/spritefw-try-bundle.1.gz \
+            share/spritefw/host-apt-sources.sh share/spritefw/port-apt.sh; do
+  [ -f "$prefix/$file" ] || fail "$file is not installed"
+done
+help=$("$prefix/bin/spritefw-try-bundle" --help) || fail "spritefw-try-bundle --help: status $?"
+[[ "$help" == "usage: spritefw-try-bundle "* ]] || fail "spritefw-try-bundle --help: $help"
+# The installed device root maker finds its apt plumbing: bad input is told as its own.
+out=$("$prefix/lib/spritefw/make-device-root" sparc "$work/device" 2>&1) && fail "make-device-root took sparc"
+[[ "$out" == "make-device-root: unknown architecture 'sparc'" ]] || fail "installed make-device-root: $out"
+
 # One build: CMake package, shared library; one with the static library; one with pkg-config.
 cmake -S "$source_dir/examples" -B "$work/cmake-shared" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake-shared" >/dev/null
