@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the program (Release) and starts it with data/ as its working directory.
-#   ./run.sh [--scale N]   N from 1 to 8: an N times larger window where the SDL 1.2 can scale
+#   ./run.sh [--scale N]   N from 1 to 8: an N times larger window; auto: the whole screen
 set -euo pipefail
 cd "$(dirname "$0")"
 while [ $# -gt 0 ]; do
   case "$1" in
     # The program checks the value itself and says in one line when it cannot use it.
-    --scale) [ $# -ge 2 ] || { echo "run.sh: --scale needs a number, e.g. --scale 3" >&2; exit 2; }
+    --scale) [ $# -ge 2 ] || { echo "run.sh: --scale needs a number or auto, e.g. --scale 3" >&2; exit 2; }
              export SPRITEFW_SCALE=$2; shift 2 ;;
     *) echo "usage: ./run.sh [--scale N]" >&2; exit 2 ;;
   esac

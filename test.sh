@@ -90,8 +90,12 @@ leg_debian13() {
     SPRITEFW_TEST_ARM64="${SPRITEFW_TRIXIE_ARM:-0}"
 }
 
-# One line a leg: NAME, the variable whose 0 turns it off, the probe of what it needs, the command.
+# One line a leg: NAME, the variable whose 0 turns it off, the probe of what it needs, the
+# command; --apart runs it beside the legs after it (SPRITEFW_LEGS_APART, docs/test-legs.md).
 legs_begin
+# The Debian 13 run shares nothing with the others (its own root and copy of the tree): it
+# starts first and runs beside them where the machine has the processors for it.
+leg --apart debian13 SPRITEFW_TEST_TRIXIE probe_debian13                    leg_debian13
 leg system   SPRITEFW_TEST_SYSTEM  -                                           leg_system
 leg backend  SPRITEFW_TEST_BACKEND probe_backend                               leg_backend
 leg package  SPRITEFW_TEST_PACKAGE 'legs_probe_root && legs_probe_overlay_root' leg_package
@@ -100,5 +104,4 @@ leg asan     SPRITEFW_TEST_ASAN    legs_probe_sanitizers                       l
 leg armel    SPRITEFW_TEST_ARMEL   'legs_probe_port armel'                     ./test-arm.sh armel
 leg armhf    SPRITEFW_TEST_ARMHF   'legs_probe_port armhf'                     ./test-arm.sh armhf
 leg arm64    SPRITEFW_TEST_ARM64   'legs_probe_port arm64'                     ./test-arm.sh arm64
-leg debian13 SPRITEFW_TEST_TRIXIE  probe_debian13                              leg_debian13
 legs_end

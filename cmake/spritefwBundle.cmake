@@ -1,7 +1,8 @@
-# spritefw_add_bundle(<target> DATA <dir> [NAME <name>] [VERSION <version>]): a target
+# spritefw_add_bundle(<target> DATA <dir> [NAME <name>] [VERSION <version>] [PAD <map>]): a target
 # <name>_bundle that makes <name>-<arch>.zip, the folder a handheld's launcher runs: launch.sh,
 # the game, its data/ and lib/ with the shared libraries the device lacks. Included by
-# spritefwConfig.cmake; the framework's own tree includes it too.
+# spritefwConfig.cmake; the framework's own tree includes it too. PAD names the pad map the
+# bundle's launch.sh chooses (SPRITEFW_PAD) unless the player sets one.
 set(SPRITEFW_BUNDLE_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The font a bundle gets when its DATA has no ascii.bmp: the installed package names its own
 # copy before including this file; in the framework's tree it is the one in data/.
@@ -10,7 +11,7 @@ if(NOT SPRITEFW_FONT)
 endif()
 
 function(spritefw_add_bundle target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DATA;NAME;VERSION" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DATA;NAME;VERSION;PAD" "")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "spritefw_add_bundle(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -27,6 +28,10 @@ function(spritefw_add_bundle target)
   set(name ${target})
   if(arg_NAME)
     set(name ${arg_NAME})
+  endif()
+  # The name lands in a shell script: plain map names and paths only.
+  if(NOT arg_PAD MATCHES "^[A-Za-z0-9._/-]*$")
+    message(FATAL_ERROR "spritefw_add_bundle(${target}): PAD '${arg_PAD}' is not a map name")
   endif()
   set(version "${PROJECT_VERSION}")
   if(arg_VERSION)
@@ -72,7 +77,7 @@ function(spritefw_add_bundle target)
   set(zip "${CMAKE_CURRENT_BINARY_DIR}/${name}-${arch}.zip")
   add_custom_command(OUTPUT "${zip}"
     COMMAND "${CMAKE_COMMAND}" "-DBINARY=$<TARGET_FILE:${target}>" "-DDATA=${data}" "-DNAME=${name}"
-            "-DARCH=${arch}" "-DVERSION=${version}" "-DSYSROOT=${sysroot}"
+            "-DARCH=${arch}" "-DVERSION=${version}" "-DPAD=${arg_PAD}" "-DSYSROOT=${sysroot}"
             "-DTRIPLET=${CMAKE_LIBRARY_ARCHITECTURE}" "-DREADELF=${readelf}" "-DSTRIP=${CMAKE_STRIP}"
             "-DFONT=${font}" "-DOUTPUT=${zip}" -P "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
     DEPENDS ${target} ${data_files} ${font} "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every file or folder of the tree that the docs name (README.md, bench/README.md, docs/*.md,
 # the manual pages) exists, so a moved file cannot leave a doc pointing at its old place.
-# A word in capitals stands for any name (tools/pkg/make-bundle ARCH, cmake/toolchain-ARCH.cmake).
+# A word in capitals stands for any name (tools/pkg/make-bundle ARCH, cmake/toolchain-ARCH.cmake);
+# a glob (tests/test_*.cpp) must match something.
 #   named_paths.sh SOURCE_DIR
 set -euo pipefail
 src=$(cd "${1:?usage: named_paths.sh SOURCE_DIR}" && pwd)
@@ -21,7 +22,7 @@ missing_paths() {
       while IFS= read -r path; do
         [ -e "$root/$path" ] && continue
         pattern=$(sed -E 's/[A-Z][A-Z0-9_]*/*/g' <<<"$path")
-        [ "$pattern" != "$path" ] && compgen -G "$root/$pattern" >/dev/null && continue
+        [[ $pattern == *'*'* ]] && compgen -G "$root/$pattern" >/dev/null && continue
         echo "$doc: $path"
       done
   done
@@ -35,9 +36,10 @@ touch "$work/tools/pkg/make-deb" "$work/tools/pkg/toolchain-armhf.cmake"
 cat > "$work/docs/a.md" <<'EOF'
 Run `tools/pkg/make-deb --arch ARCH`, or ./tools/pkg/make-deb. See tools/pkg/.
 The file tools/pkg/toolchain-ARCH.cmake, then tools/old/legs.sh and `tools/pkg/gone`.
+All of tools/pkg/make-*, none of tools/pkg/*.py.
 Inside build/tools/x, $dir/tools/y and ~/src/z nothing is named.
 EOF
-want=$'docs/a.md: tools/old/legs.sh\ndocs/a.md: tools/pkg/gone'
+want=$'docs/a.md: tools/old/legs.sh\ndocs/a.md: tools/pkg/*.py\ndocs/a.md: tools/pkg/gone'
 got=$(missing_paths "$work" docs/a.md)
 if [ "$got" != "$want" ]; then
   printf 'FAIL: the check on its fixture found:\n%s\nnot:\n%s\n' "$got" "$want"

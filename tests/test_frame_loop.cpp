@@ -413,3 +413,60 @@ TEST_F(FrameLoopTest, KeyInputLineShowsPadZeroInHex)
 }
 
 } // namespace
+
+// Steps that alone outlast a frame: the catch-up is cut once a frame's steps have taken
+// more than the limit, so frames stay bounded instead of growing without end.
+struct SlowStepCase {
+    const char *name;
+    std::int32_t stepCost;
+    std::int32_t renderCost;
+};
+
+class FrameLoopSlowSteps : public FrameLoopTest, public ::testing::WithParamInterface<SlowStepCase> {};
+
+TEST_P(FrameLoopSlowSteps, FramesStayBoundedOverManyFrames)
+{
+    const SlowStepCase c = GetParam();
+    Start();
+    script.stepCost = c.stepCost;
+    script.renderCost = c.renderCost;
+    // The first step over the limit is the last of its frame: at most the limit, one more
+    // step and the render (no wait: the work time is past a frame period).
+    const std::int32_t longest = FRAME_STEP_LIMIT_MS + c.stepCost + c.renderCost;
+    int steps = 0;
+    for (int frame = 0; frame < 2000; frame++) {
+        Frame();
+        ASSERT_LE(FrameLength(), longest) << "frame " << frame;
+        ASSERT_GE(script.updates.size(), 1u) << "frame " << frame;
+        ASSERT_EQ(script.renders, 1);
+        steps += static_cast<int>(script.updates.size());
+    }
+    // The game slows down but keeps stepping: every frame ran at least one step.
+    EXPECT_GE(steps, 2000);
+    // Once the catch-up is cut, a frame runs the steps that fit the limit and one more.
+    const std::size_t cut = static_cast<std::size_t>(FRAME_STEP_LIMIT_MS / c.stepCost + 1);
+    EXPECT_EQ(script.updates.size(), cut);
+    // The work time the debug line shows is the real one.
+    EXPECT_EQ(loop.workTime, static_cast<std::int32_t>(cut) * c.stepCost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameLoopSlowSteps, ::testing::Values(
+    SlowStepCase{"TwentyMsSteps", 20, 0},
+    SlowStepCase{"TwentyMsStepsSlowRender", 20, 30},
+    SlowStepCase{"SeventeenMsSteps", 17, 5},
+    SlowStepCase{"HundredMsSteps", 100, 1}),
+    [](const ::testing::TestParamInfo<SlowStepCase> &info) { return std::string(info.param.name); });
+
+// Catch-up steps that fit the limit all run: a 1000 ms render still gives 63 steps of
+// 1 ms in the next frame.
+TEST_F(FrameLoopTest, ACatchUpThatFitsTheLimitRunsInFull)
+{
+    Start();
+    script.renderCost = 1000;
+    Frame();
+    ASSERT_EQ(loop.frameSkip, 62);
+    script.renderCost = 0;
+    script.stepCost = 1;
+    Frame();
+    EXPECT_EQ(script.updates.size(), 63u);
+}

@@ -1,9 +1,11 @@
-// The inputs the picture and font-sheet fuzz targets found faults with (fuzz/cases/), and
+// The inputs the picture, font-sheet and sound-file fuzz targets found faults with (fuzz/cases/), and
 // files cut the same way: each is refused like a file that does not load, with its one
 // report line, and the display goes on drawing.
+#include <spritefw/sound.h>
 #include <spritefw/sprite_base.h>
 #include <spritefw/text.h>
 #include "report/report_internal.h"
+#include "sound/sound_state_internal.h"
 #include "text/text_state_internal.h"
 
 #include "test_support.h"
@@ -176,6 +178,38 @@ TEST_F(FuzzCaseTest, BrokenFontSheetsLeaveTheOverlayOffWithOneLine)
         if (c.reason[0] != '\0') {
             EXPECT_EQ(err, line + c.reason + "\n");
         }
+    }
+}
+
+struct SoundCase {
+    const char *file;   // in fuzz/cases/sound/
+    const char *reason; // the report's reason
+};
+
+TEST_F(FuzzCaseTest, BrokenSoundFilesLeaveTheEffectEmptyAndPlayNoMusicWithOneLineEach)
+{
+    // The first made the mixer's music stream seek for a data chunk for ever.
+    const SoundCase cases[] = {
+        {"wav-without-data-chunk-music-seeks-for-ever", "WAV without a format or a data chunk"},
+    };
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    for (const SoundCase &c : cases) {
+        SCOPED_TRACE(c.file);
+        Report_Reset();
+        dir.write("sound", ReadFile(Test_DataPath(std::string("../fuzz/cases/sound/") + c.file)));
+        dir.write("sounddat.lst", "S000 sound\nM000 sound\n");
+        CaptureStderr();
+        Sound_Init();
+        ASSERT_EQ(Sound_State()->ready, 1);
+        EXPECT_EQ(Sound_State()->seChunks[0], nullptr);
+        Report_Reset();
+        Sound_PlayMusicOnce(0);
+        EXPECT_EQ(Sound_State()->music, nullptr);
+        Sound_Quit();
+        const std::string err = GetCapturedStderr();
+        const std::string where = "\"sound\" (working directory " + dir.path() + "): ";
+        EXPECT_EQ(err, "spritefw: cannot load sound effect " + where + c.reason + "\n" + "spritefw: cannot load music " +
+                           where + c.reason + "\n");
     }
 }
 

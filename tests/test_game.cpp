@@ -127,7 +127,7 @@ int FindSdl(dl_phdr_info *info, std::size_t, void *out)
     return 1;
 }
 
-TEST(GameScale, ScalesExactlyWhereTheLoadedLibraryIsTheCompatibilityOne)
+TEST(GameScale, CompatibilityLibraryScalesTheWindowAndClassicOneLeavesItToTheFramework)
 {
     std::string library;
     dl_iterate_phdr(FindSdl, &library);
@@ -147,11 +147,12 @@ TEST(GameScale, ScalesExactlyWhereTheLoadedLibraryIsTheCompatibilityOne)
         ASSERT_NE(std::getenv("SDL12COMPAT_SCALE_METHOD"), nullptr);
         EXPECT_STREQ(std::getenv("SDL12COMPAT_SCALE_METHOD"), "nearest");
     } else {
-        EXPECT_EQ(scale, 1);
-        EXPECT_EQ(LineCount(err), 1) << err;
-        EXPECT_NE(err.find("cannot scale"), std::string::npos) << err;
+        // Classic SDL 1.2: the sprite base enlarges the frames itself, nothing to say.
+        EXPECT_EQ(scale, 3);
+        EXPECT_EQ(err, "");
         EXPECT_EQ(std::getenv("SDL12COMPAT_WINDOW_SCALING"), nullptr);
     }
+    SpriteBase_ApplyScale(nullptr);
 }
 
 TEST(GameSaveFrame, VariableIsFrameColonFile)
@@ -200,39 +201,6 @@ TEST(GameStart, NoSdlGivesNullAndStartsNothing)
     ScopedEnv driver("SDL_VIDEODRIVER", "nosuch");
     EXPECT_EQ(SpriteBase_Start(320, 240, 16), nullptr);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
-}
-
-// Whether this SDL 1.2 opens a screen of that size and depth at all.
-bool SdlOpens(int width, int height, int bpp)
-{
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return false;
-    const bool opens = SDL_SetVideoMode(width, height, bpp, SDL_SWSURFACE) != nullptr;
-    SDL_Quit();
-    return opens;
-}
-
-TEST(GameStart, ASizeOrDepthSdlRefusesGivesNullAndStartsNothing)
-{
-    // The implementations differ in what they refuse; each case follows the SDL at hand.
-    const struct {
-        int width, height, bpp;
-    } cases[] = {{320, 240, 7}, {320, 240, 64}, {-320, -240, 16}, {320, 240, -1}};
-    int refused = 0;
-    for (const auto &c : cases) {
-        const bool opens = SdlOpens(c.width, c.height, c.bpp);
-        SpriteBase *base = SpriteBase_Start(c.width, c.height, c.bpp);
-        if (opens) {
-            EXPECT_NE(base, nullptr) << c.width << "x" << c.height << "x" << c.bpp;
-            SpriteBase_Stop(base);
-        } else {
-            refused++;
-            EXPECT_EQ(base, nullptr) << c.width << "x" << c.height << "x" << c.bpp;
-            EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u) << c.width << "x" << c.height << "x" << c.bpp;
-        }
-        EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
-    }
-    std::printf("%d of the cases refused by this SDL 1.2\n", refused);
 }
 
 TEST(GameStart, AScreenThatDoesNotOpenGivesNullAndStopsWhatStarted)
@@ -504,3 +472,60 @@ TEST(GameRun, SaveFrameVariableWritesThatFrame)
 }
 
 } // namespace
+
+// ---- one running base ----
+
+TEST(GameStart, ASecondStartGivesNullWithOneLineAndTheFirstRunsOn)
+{
+    ScopedTempDir dir;
+    SpriteBase *base = SpriteBase_Start(320, 240, 16);
+    ASSERT_NE(base, nullptr) << SDL_GetError();
+    SDL_Surface *screen = base->screen;
+    testing::internal::CaptureStderr();
+    SpriteBase *second = SpriteBase_Start(320, 240, 16);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(err, "spritefw: SpriteBase_Start: a sprite base is already running; stop it first\n");
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_EQ(SDL_GetVideoSurface(), screen);
+    SpriteBase_Render(base);
+    SpriteBase_Stop(second);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_EQ(SDL_GetVideoSurface(), screen);
+    SpriteBase_Render(base);
+    SpriteBase_Stop(base);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+}
+
+TEST(GameStart, ASecondStopDoesNothingAndAStartCanFollow)
+{
+    ScopedTempDir dir;
+    SpriteBase *base = SpriteBase_Start(320, 240, 16);
+    ASSERT_NE(base, nullptr) << SDL_GetError();
+    SpriteBase_Stop(base);
+    SpriteBase_Stop(base); // stopped already: ignored
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+    base = SpriteBase_Start(320, 240, 16);
+    ASSERT_NE(base, nullptr) << SDL_GetError();
+    SpriteBase_Render(base);
+    SpriteBase_Stop(base);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+}
+
+TEST(GameStart, ADepthOtherThanSixteenOrASizeTheScreenCannotHoldIsRefusedWithOneLine)
+{
+    const struct {
+        int width, height, bpp;
+    } cases[] = {{320, 240, 8}, {320, 240, 24}, {320, 240, 32}, {320, 240, 7}, {320, 240, 64}, {320, 240, -1},
+                 {0, 0, 16}, {32768, 2, 16}, {-1, 240, 16}, {-320, -240, 16}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bpp));
+        ScopedTempDir dir;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(SpriteBase_Start(c.width, c.height, c.bpp), nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("spritefw: cannot open a ", 0), 0u) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+    }
+}

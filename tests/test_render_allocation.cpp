@@ -3,6 +3,7 @@
 #include <spritefw/sprite_base.h>
 #include <spritefw/text.h>
 #include "test_support.h"
+#include "sprite/present_internal.h"
 #include "text/text_state_internal.h"
 
 #include <gtest/gtest.h>
@@ -85,19 +86,24 @@ extern "C" void *realloc(void *pointer, std::size_t size)
 
 namespace {
 
-TEST(RenderAllocation, FramesAfterTheFirstAllocateNothing)
+// factor: 1 for the plain screen, else the frame enlarged onto a display that many times larger.
+void RenderFramesCountingAllocations(int factor)
 {
 #if !SPRITEFW_COUNTS_ALLOCATIONS
+    (void)factor;
     GTEST_SKIP() << "AddressSanitizer owns malloc in this build, so calls cannot be counted";
 #else
+    allocations = 0;
     ScopedTempDir dir;
     std::ifstream font(Test_DataPath("ascii.bmp"), std::ios::binary);
     std::ostringstream sheet;
     sheet << font.rdbuf();
     dir.write("ascii.bmp", sheet.str());
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    Present_Request(factor);
     SpriteBase *base = SpriteBase_Create(320, 240, 16);
     ASSERT_NE(base, nullptr);
+    ASSERT_EQ(Present_Factor(), factor);
     ASSERT_NE(Text_State()->ready, 0);
     SpriteBase_LoadImage(base, 0, Test_DataPath("check.png").c_str());
     SDL_Surface *picture = SpriteBase_GetImage(base, 0);
@@ -146,6 +152,17 @@ TEST(RenderAllocation, FramesAfterTheFirstAllocateNothing)
     SpriteBase_Destroy(base);
     SDL_Quit();
 #endif
+}
+
+TEST(RenderAllocation, FramesAfterTheFirstAllocateNothing)
+{
+    RenderFramesCountingAllocations(1);
+}
+
+TEST(RenderAllocation, EnlargedFramesAfterTheFirstAllocateNothing)
+{
+    RenderFramesCountingAllocations(2);
+    RenderFramesCountingAllocations(3);
 }
 
 } // namespace

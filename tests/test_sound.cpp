@@ -52,11 +52,11 @@ extern "C" void Mix_FreeMusic(Mix_Music *music)
     real(music);
 }
 
-extern "C" Mix_Music *Mix_LoadMUS(const char *file)
+extern "C" Mix_Music *Mix_LoadMUSType_RW(SDL_RWops *file, Mix_MusicType type, int freeFile)
 {
-    static const auto real = RealMixerCall<Mix_Music *(*)(const char *)>("Mix_LoadMUS");
+    static const auto real = RealMixerCall<Mix_Music *(*)(SDL_RWops *, Mix_MusicType, int)>("Mix_LoadMUSType_RW");
     MixCalls.push_back({"load music", Mix_PlayingMusic()});
-    return real(file);
+    return real(file, type, freeFile);
 }
 
 extern "C" void Mix_FreeChunk(Mix_Chunk *chunk)
@@ -622,11 +622,12 @@ TEST_F(SoundTest, PlayingThePlayingSlotHaltsAndReloadsIt)
     EXPECT_NE(Sound_State()->music, nullptr);
     EXPECT_TRUE(Mix_PlayingMusic());
 
-    // Loaded afresh from the file: without it, the request now plays nothing.
+    // Loaded afresh from the file: without it, the request now plays nothing (and the
+    // mixer is not asked for a file that did not open).
     std::filesystem::remove(dir.path() + "/title.ogg");
     MixCalls.clear();
     Sound_PlayMusic(0);
-    EXPECT_EQ(CallNames(), Names({"halt music", "free music", "load music"}));
+    EXPECT_EQ(CallNames(), Names({"halt music", "free music"}));
     EXPECT_EQ(Sound_State()->music, nullptr);
     EXPECT_FALSE(Mix_PlayingMusic());
 }

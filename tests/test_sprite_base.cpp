@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -100,41 +101,12 @@ TEST_F(SpriteBaseTest, CreateOpensTheScreenAndBuildsBankAndTable)
     EXPECT_EQ(Text_State()->overlay->h, 240);
 }
 
-TEST(SpriteBaseCreate, KeepsTheRequestedSizesNotTheSurfaces)
-{
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    // Depth 0 asks SDL for its own choice, which is not 0.
-    SpriteBase *base = SpriteBase_Create(320, 240, 0);
-    ASSERT_NE(base, nullptr) << SDL_GetError();
-    EXPECT_EQ(base->bpp, 0);
-    EXPECT_NE(base->screen->format->BitsPerPixel, 0);
-    SpriteBase_Destroy(base);
-    SDL_Quit();
-}
-
 struct VideoMode {
     int width, height, bpp;
+    bool opens; // a base is made of it
 };
 
 void PrintTo(const VideoMode &m, std::ostream *os) { *os << m.width << "x" << m.height << "x" << m.bpp; }
-
-struct ModeAnswer {
-    bool set;
-    bool surfaceLeft; // a video surface is there all the same
-};
-
-// What this SDL does with the mode, asked directly on a freshly started video subsystem. SDL 1.2
-// implementations differ here: sdl12-compat sets 0 x 0, for one, and 1.2.68 keeps a video
-// surface after refusing a depth.
-ModeAnswer AskVideoMode(const VideoMode &m)
-{
-    EXPECT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ModeAnswer answer;
-    answer.set = SDL_SetVideoMode(m.width, m.height, m.bpp, SDL_SWSURFACE) != nullptr;
-    answer.surfaceLeft = SDL_GetVideoSurface() != nullptr;
-    SDL_Quit();
-    return answer;
-}
 
 // A sentinel in the text overlay's state that its start would reset.
 void MarkTextOverlayUnstarted()
@@ -153,35 +125,50 @@ void ExpectNothingStarted()
 
 class SpriteBaseCreateMode : public ::testing::TestWithParam<VideoMode> {};
 
-TEST_P(SpriteBaseCreateMode, GivesNullAndStartsNothingExactlyWhenTheVideoModeIsRefused)
+// Only 16-bit screens of 1 to 4096 pixels a side are opened, on every SDL 1.2 alike; any
+// other is refused with one line before SDL sees it (sdl12-compat would open 1024 x 768 for
+// 0 x 0, or a 32768-wide screen with a pitch of 0).
+TEST_P(SpriteBaseCreateMode, OpensOnlySixteenBitScreensOfSidesTheDrawingHolds)
 {
     const VideoMode m = GetParam();
-    const ModeAnswer sdl = AskVideoMode(m);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     MarkTextOverlayUnstarted();
+    testing::internal::CaptureStderr();
     SpriteBase *base = SpriteBase_Create(m.width, m.height, m.bpp);
-    if (sdl.set) {
-        ASSERT_NE(base, nullptr) << "this SDL sets the mode, but the base was not made";
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (m.opens) {
+        ASSERT_NE(base, nullptr) << SDL_GetError();
+        EXPECT_EQ(err.find("cannot open"), std::string::npos) << err; // the font may be missing here
         EXPECT_EQ(base->screen, SDL_GetVideoSurface());
+        EXPECT_EQ(base->screen->w, m.width);
+        EXPECT_EQ(base->screen->h, m.height);
+        EXPECT_EQ(base->screen->format->BitsPerPixel, 16);
         EXPECT_NE(base->images, nullptr);
         EXPECT_NE(base->sprites[0], nullptr);
+        SpriteBase_Render(base);
         SpriteBase_Destroy(base);
     } else {
-        EXPECT_EQ(base, nullptr) << "this SDL refuses the mode, but a base was made";
-        // No second try with other values: the screen is what the refusal left.
-        EXPECT_EQ(SDL_GetVideoSurface() != nullptr, sdl.surfaceLeft);
+        EXPECT_EQ(base, nullptr);
+        char size[64];
+        std::snprintf(size, sizeof size, "%d x %d screen at %d bits per pixel: ", m.width, m.height, m.bpp);
+        EXPECT_EQ(err.rfind(std::string("spritefw: cannot open a ") + size, 0), 0u) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        // Refused before SDL was asked: no screen was opened.
+        EXPECT_EQ(SDL_GetVideoSurface(), nullptr);
         ExpectNothingStarted();
     }
     Text_State()->lineCount = 0;
     SDL_Quit();
 }
 
-// Bad depths and empty or negative sizes, which classic SDL 1.2 refuses and sdl12-compat
-// partly sets, and modes every SDL 1.2 sets.
 INSTANTIATE_TEST_SUITE_P(Modes, SpriteBaseCreateMode, ::testing::Values(
-    VideoMode{320, 240, 7}, VideoMode{320, 240, 64}, VideoMode{320, 240, -1},
-    VideoMode{0, 0, 16}, VideoMode{0, 240, 16}, VideoMode{-320, -240, 16},
-    VideoMode{320, 240, 16}, VideoMode{320, 240, 8}, VideoMode{320, 240, 32}));
+    VideoMode{320, 240, 7, false}, VideoMode{320, 240, 64, false}, VideoMode{320, 240, -1, false},
+    VideoMode{320, 240, 0, false}, VideoMode{320, 240, 8, false}, VideoMode{320, 240, 24, false},
+    VideoMode{320, 240, 32, false}, VideoMode{0, 0, 16, false}, VideoMode{0, 240, 16, false},
+    VideoMode{320, 0, 16, false}, VideoMode{-320, -240, 16, false}, VideoMode{32768, 2, 16, false},
+    VideoMode{4097, 1, 16, false}, VideoMode{1, 4097, 16, false}, VideoMode{INT_MIN, INT_MAX, 16, false},
+    VideoMode{320, 240, 16, true}, VideoMode{1, 1, 16, true}, VideoMode{4096, 2, 16, true},
+    VideoMode{2, 4096, 16, true}));
 
 // A video mode that cannot be set on any SDL 1.2: SDL_SetVideoMode has to start the video
 // subsystem itself, and no driver of that name exists.
@@ -192,7 +179,7 @@ TEST(SpriteBaseCreate, WhenNoVideoDriverStartsItGivesNullAndStartsNothing)
         DriverOverride() { setenv("SDL_VIDEODRIVER", "nosuch", 1); }
         ~DriverOverride() { setenv("SDL_VIDEODRIVER", saved.c_str(), 1); }
     };
-    for (const VideoMode m : {VideoMode{320, 240, 16}, VideoMode{320, 240, 8}}) {
+    for (const VideoMode m : {VideoMode{320, 240, 16, true}, VideoMode{320, 240, 8, false}}) {
         DriverOverride nosuch;
         ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
         ASSERT_EQ(SDL_SetVideoMode(m.width, m.height, m.bpp, SDL_SWSURFACE), nullptr);
@@ -576,3 +563,142 @@ TEST_F(SpriteBaseTest, SetCaptionSetsTitleAndIconName)
 }
 
 } // namespace
+
+// ---- The base's life: reloads under shown sprites, a second base, a second destroy ----
+
+struct SpriteReloadCase {
+    const char *name;
+    const char *second; // the file loaded over the first picture
+    bool raw;
+    int expectW, expectH; // what a sprite that showed the whole picture shows; 0: hidden
+};
+
+void PrintTo(const SpriteReloadCase &c, std::ostream *os) { *os << c.name; }
+
+class SpriteBaseReloadUnderSprites : public SpriteBaseTest, public ::testing::WithParamInterface<SpriteReloadCase> {};
+
+// A reload frees the old picture; every sprite that drew it draws the new one, or is hidden.
+// Under the address sanitizer a sprite left on the freed picture fails the render.
+TEST_P(SpriteBaseReloadUnderSprites, EverySpriteOfTheSlotDrawsTheNewPictureOrIsHidden)
+{
+    const SpriteReloadCase c = GetParam();
+    WriteBmp("red.bmp", 24, {255, 0, 0}, 6, 5);
+    WriteBmp("wide-blue.bmp", 24, {0, 0, 255}, 20, 3);
+    dir.write("broken.png", "this is not a picture");
+    auto load = [&](int slot, const char *path) {
+        if (c.raw)
+            SpriteBase_LoadImageRaw(base, slot, path);
+        else
+            SpriteBase_LoadImage(base, slot, path);
+    };
+    load(4, "red.bmp");
+    load(5, "red.bmp");
+    SDL_Surface *other = SpriteBase_GetImage(base, 5);
+    // Sprite 0 shows the whole picture, sprite 1 a part of it, sprite 2 (turned) the whole,
+    // sprite 3 the same file from another slot.
+    Sprite *whole = SpriteBase_GetSprite(base, 0);
+    Sprite *part = SpriteBase_GetSprite(base, 1);
+    Sprite *turned = SpriteBase_GetSprite(base, 2);
+    Sprite *elsewhere = SpriteBase_GetSprite(base, 3);
+    for (Sprite *s : {whole, part, turned}) {
+        Sprite_SetImage(s, 4, SpriteBase_GetImage(base, 4));
+        s->visible = 1;
+        s->w = 6;
+        s->h = 5;
+    }
+    part->srcX = 1;
+    part->w = 2;
+    part->h = 2;
+    turned->angle = 30.0f;
+    turned->x = 100;
+    Sprite_SetImage(elsewhere, 5, other);
+    elsewhere->x = 200;
+    elsewhere->visible = 1;
+    elsewhere->w = 6;
+    elsewhere->h = 5;
+    SpriteBase_Render(base);
+
+    load(4, c.second);
+    SDL_Surface *now = SpriteBase_GetImage(base, 4);
+    EXPECT_EQ(now != nullptr, c.expectW != 0);
+    for (Sprite *s : {whole, part, turned}) {
+        EXPECT_EQ(s->image, now);
+        EXPECT_EQ(s->visible, now != nullptr ? 1 : 0);
+        EXPECT_EQ(s->imageId, now != nullptr ? 4 : -1);
+    }
+    if (now != nullptr) {
+        EXPECT_EQ(whole->w, c.expectW);
+        EXPECT_EQ(whole->h, c.expectH);
+        EXPECT_EQ(turned->w, c.expectW);
+        // A part keeps its rectangle.
+        EXPECT_EQ(part->srcX, 1);
+        EXPECT_EQ(part->w, 2);
+        EXPECT_EQ(part->h, 2);
+    }
+    // Another slot's sprite is left alone.
+    EXPECT_EQ(elsewhere->image, other);
+    EXPECT_EQ(elsewhere->visible, 1);
+    EXPECT_EQ(elsewhere->w, 6);
+    // Drawn twice: the new picture shows where the sprite stands, and nothing dangles.
+    SpriteBase_DrawSprites(base);
+    if (now != nullptr) {
+        Uint8 r, g, b;
+        SDL_GetRGB(Test_GetPixel16(base->screen, 0, 0), base->screen->format, &r, &g, &b);
+        const bool blue = std::strcmp(c.second, "wide-blue.bmp") == 0;
+        EXPECT_EQ(r, blue ? 0 : 255);
+        EXPECT_EQ(b, blue ? 255 : 0);
+    }
+    SpriteBase_Render(base);
+    SpriteBase_Render(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpriteBaseReloadUnderSprites, ::testing::Values(
+    SpriteReloadCase{"SameFile", "red.bmp", false, 6, 5},
+    SpriteReloadCase{"SameFileRaw", "red.bmp", true, 6, 5},
+    SpriteReloadCase{"OtherSize", "wide-blue.bmp", false, 20, 3},
+    SpriteReloadCase{"OtherSizeRaw", "wide-blue.bmp", true, 20, 3},
+    SpriteReloadCase{"Missing", "missing.png", false, 0, 0},
+    SpriteReloadCase{"MissingRaw", "missing.png", true, 0, 0},
+    SpriteReloadCase{"Unreadable", "broken.png", false, 0, 0}),
+    [](const ::testing::TestParamInfo<SpriteReloadCase> &info) { return std::string(info.param.name); });
+
+TEST_F(SpriteBaseTest, ASecondBaseIsRefusedWithOneLineAndTheFirstKeepsItsScreen)
+{
+    SDL_Surface *screen = base->screen;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SpriteBase_Create(320, 240, 16), nullptr);
+    EXPECT_EQ(SpriteBase_Create(160, 120, 16), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "spritefw: a sprite base is already open; destroy it before making another\n"
+                   "spritefw: a sprite base is already open; destroy it before making another\n");
+    EXPECT_EQ(SDL_GetVideoSurface(), screen);
+    EXPECT_EQ(base->screen->w, 320);
+    EXPECT_EQ(Text_State()->ready, 1);
+    SpriteBase_Render(base);
+}
+
+TEST_F(SpriteBaseTest, ASecondDestroyDoesNothingAndANewBaseCanFollow)
+{
+    SpriteBase_Destroy(base);
+    SpriteBase_Destroy(base); // freed already: ignored, not freed twice
+    base = SpriteBase_Create(320, 240, 16);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(Text_State()->ready, 1);
+    SpriteBase_Render(base);
+}
+
+TEST(SpriteBaseNull, EveryCallOnANullBaseDoesNothing)
+{
+    ScopedTempDir dir;
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    WriteBmp("pic.bmp", 24, {1, 2, 3});
+    SpriteBase_LoadImage(nullptr, 0, "pic.bmp");
+    SpriteBase_LoadImageRaw(nullptr, 0, "pic.bmp");
+    EXPECT_EQ(SpriteBase_GetSprite(nullptr, 0), nullptr);
+    EXPECT_EQ(SpriteBase_GetImage(nullptr, 0), nullptr);
+    SpriteBase_Render(nullptr);
+    SpriteBase_SetCaption(nullptr, "caption");
+    SpriteBase_Destroy(nullptr);
+    EXPECT_EQ(SDL_GetVideoSurface(), nullptr);
+    SDL_Quit();
+}

@@ -3,7 +3,8 @@
 ///
 /// A game runs the whole loop with FrameLoop_Run. FrameLoop_RunFrame runs one
 /// frame through a FrameLoopOps of the caller's own calls, e.g. a scripted clock in a test:
-/// one logic step, or more when the previous frame was slow (the frame skip), four debug
+/// one logic step, or more when the previous frame was slow (the frame skip, cut short once
+/// the steps have taken FRAME_STEP_LIMIT_MS), four debug
 /// lines through its print, one render, then a wait for the rest of FRAME_MS after the work
 /// before the render.
 #pragma once
@@ -17,6 +18,11 @@
 #include <cstdint>
 
 constexpr int FRAME_MS = 16; ///< The frame period in milliseconds.
+/// How long one frame's logic steps may take, in milliseconds: four frame periods. Once the
+/// steps of a frame have taken longer, the frame's remaining steps are dropped (the frame
+/// is still rendered and its times measured as usual), so that steps which alone cost more
+/// than a frame slow the game down instead of making each frame longer than the last.
+constexpr int FRAME_STEP_LIMIT_MS = 4 * FRAME_MS;
 
 /// What one frame calls out to: a game fills it with SDL's clock and its own logic and
 /// render; tests can fill it with a scripted clock.

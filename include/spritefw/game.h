@@ -5,9 +5,11 @@
 ///
 /// A game's main: `SpriteBase_Start`, load pictures and `Sprite_Show` them, `FrameLoop_Run`
 /// with its logic step, `SpriteBase_Stop`. Environment variables that every such game reads:
-/// - `SPRITEFW_SCALE=N` (1 to 8): an N times larger window with nearest-neighbour sampling,
-///   where the SDL 1.2 at hand can scale (the one over SDL 2, sdl12-compat); classic SDL 1.2
-///   cannot, says so in one line on standard error and keeps the window 1 x.
+/// - `SPRITEFW_SCALE=N` (1 to 8): an N times larger window with nearest-neighbour sampling (a
+///   factor the screen cannot take is told in one line and the largest that fits is used);
+///   `SPRITEFW_SCALE=auto`: the whole screen, the frame at the largest whole factor that fits,
+///   centred in black. The game's screen stays the size it asked for.
+/// - `SPRITEFW_PAD=NAME` or `FILE`: a device's pad map beside the default ones (docs/handheld.md).
 /// - `SPRITEFW_SAVE_FRAME=N:FILE`: FrameLoop_Run writes its Nth frame (from 1) to FILE as a BMP.
 #pragma once
 
@@ -21,10 +23,13 @@ constexpr int SPRITEFW_MAX_SCALE = 8; ///< The largest window scale SPRITEFW_SCA
 /// Starts SDL with its timer, audio, video and joystick parts, then the pads (Input_Init),
 /// sound (Sound_Init) and a sprite base of the given size and depth (SpriteBase_Create);
 /// applies `SPRITEFW_SCALE` first. Null, with everything it started stopped again, when SDL
-/// does not start or refuses the size or depth.
+/// does not start or SpriteBase_Create refuses the size or depth (only 16 bits per pixel,
+/// sides of 1 to SPRITEBASE_MAX_SIDE). Null at once, with one line on standard error and
+/// nothing started, while a base it gave is still running.
 SPRITEFW_API SpriteBase *SpriteBase_Start(int width, int height, int bpp);
 /// Stops what SpriteBase_Start started, in reverse order: the sprite base, sound, the pads
-/// and SDL. Does nothing for null.
+/// and SDL. Does nothing for null, for a base stopped already, and for one that
+/// SpriteBase_Start did not give.
 SPRITEFW_API void SpriteBase_Stop(SpriteBase *base);
 
 /// Shows the picture of an image slot in a sprite: the whole picture (source at 0, 0, size

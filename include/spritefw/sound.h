@@ -12,14 +12,25 @@ constexpr int SOUND_MUSIC_SLOTS = 32; ///< Music slots 0 to 31.
 constexpr int SOUND_NAME_SIZE = 256;  ///< Bytes kept of a music file name, terminator included.
 constexpr int SOUND_SE_SLOTS = 64;    ///< Sound effect slots 0 to 63.
 constexpr int SOUND_CHANNELS = 8;     ///< Effects play on mixer channels 0 to 7 in turn.
+/// The most memory one effect may take, as a file and decoded in the device's format: 8 MiB
+/// (about 95 s of 22050 Hz 16-bit stereo). The same on every port, set by the smallest
+/// handheld (64 MB in all, 64 effect slots); a file whose header gives more is refused.
+constexpr long SOUND_EFFECT_BYTES = 8L * 1024 * 1024;
 
 /// Opens the audio device (22050 Hz, 16-bit stereo) and reads the sound list, decoding
-/// every effect it names. Prints "SDL mixer open failed." when the device does not open;
-/// without a sound list the module stays silent. Either way every other call then does nothing.
+/// every effect it names. An effect that does not load is told once on standard error and
+/// its slot stays empty; refused so before SDL_mixer reads them: anything but a regular
+/// file (a FIFO, a device, a folder), and WAV, AIFF, 8SVX, VOC and Ogg Vorbis files of a
+/// rate outside 2000 to 192000 Hz, of no or more than two channels, of a sample size other
+/// than 8 or 16 bits, with data past the file's end, or over SOUND_EFFECT_BYTES. Prints
+/// "SDL mixer open failed." when the device does not open; without a sound list the module
+/// stays silent. Either way every other call then does nothing.
 SPRITEFW_API void Sound_Init();
 /// Halts and frees all music and effects and closes the audio device.
 SPRITEFW_API void Sound_Quit();
 /// Plays the music of a slot, repeating without end; stops and frees the music before it.
+/// A music file that does not load (missing, or refused as effects are, but of any length)
+/// is told once on standard error, and nothing plays.
 SPRITEFW_API void Sound_PlayMusic(int slot);
 /// Plays the music of a slot once; stops and frees the music before it.
 SPRITEFW_API void Sound_PlayMusicOnce(int slot);

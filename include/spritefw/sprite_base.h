@@ -15,6 +15,12 @@
 
 constexpr int MAX_IMAGES = 16;    ///< Image slots 0 to 15.
 constexpr int MAX_SPRITES = 1024; ///< Sprites 0 to 1023, drawn in that order.
+constexpr int SPRITEBASE_BPP = 16;         ///< The one screen depth drawn, in bits per pixel.
+constexpr int SPRITEBASE_MAX_SIDE = 4096;  ///< The widest and highest screen a base opens, in pixels.
+/// The most memory one picture may take decoded, at 4 bytes a pixel whatever its file's
+/// depth: 16 MiB (2048 x 2048). The same on every port, set by the smallest handheld (64 MB
+/// in all); a picture whose header gives more is refused before it is decoded.
+constexpr std::int64_t SPRITEFW_PICTURE_BYTES = 16 * 1024 * 1024;
 
 /// The image slots, owning the pictures loaded into them; internal to the framework.
 struct ImageBank;
@@ -49,7 +55,7 @@ struct SpriteVisibility;
 
 /// The display: the screen surface, the image bank and the sprite table.
 struct SpriteBase {
-    SDL_Surface *screen;              ///< The screen surface that SDL_SetVideoMode gave.
+    SDL_Surface *screen;              ///< The surface the game draws on: SDL_SetVideoMode's, or the frame SPRITEFW_SCALE enlarges.
     ImageBank *images;                ///< The image slots.
     Sprite *sprites[MAX_SPRITES];     ///< The sprite table.
     std::int32_t width;               ///< Screen width in pixels.
@@ -65,24 +71,38 @@ struct SpriteBase {
 /// 320 x 240 x 16), hides the mouse cursor, makes the image bank and the 1024 sprites and
 /// starts the text overlay. Call after `SDL_Init` with `SDL_INIT_VIDEO`. Null when the
 /// screen does not open.
+///
+/// One base at a time: SDL 1.2 has one screen. Null, with one line on standard error and
+/// nothing opened, while another base is open, for a depth other than SPRITEBASE_BPP (16),
+/// for a side below 1 or above SPRITEBASE_MAX_SIDE (4096), and when SDL opens a screen of
+/// another size or depth than asked.
 SPRITEFW_API SpriteBase *SpriteBase_Create(int width, int height, int bpp);
-/// Frees the images, the sprites, the screen and the text overlay; accepts null.
+/// Frees the images, the sprites, the screen and the text overlay. Does nothing for null,
+/// or for a base that is not the open one (one destroyed already, say).
 SPRITEFW_API void SpriteBase_Destroy(SpriteBase *base);
 /// Sets the window caption and icon name.
 SPRITEFW_API void SpriteBase_SetCaption(SpriteBase *base, const char *caption);
 /// Loads a picture (any format SDL_image reads) into an image slot, converted to the
 /// screen's format for fast blits; a failed load leaves the slot empty and is told once on
-/// standard error. A PNG cut short, a BMP over 8192 pixels a side and a paletted picture
-/// without a palette fail so, before SDL_image or SDL can mishandle them.
+/// standard error. Refused so, before SDL_image or SDL can mishandle them: anything but a
+/// regular file (a FIFO, a device, a folder), a PNG cut short, a BMP over 8192 pixels a
+/// side, a picture whose header gives more than SPRITEFW_PICTURE_BYTES decoded, and a
+/// paletted picture without a palette.
+///
+/// Every sprite that showed the slot's old picture is pointed at the new one (showing all
+/// of it if it showed all of the old one), or hidden with no picture when the load fails.
+/// A null base does nothing.
 SPRITEFW_API void SpriteBase_LoadImage(SpriteBase *base, int index, const char *path);
-/// Loads a picture into an image slot as it is in the file, unconverted; fails as above.
+/// Loads a picture into an image slot as it is in the file, unconverted; fails and keeps
+/// the slot's sprites as above.
 SPRITEFW_API void SpriteBase_LoadImageRaw(SpriteBase *base, int index, const char *path);
-/// The sprite of a table slot (0 to 1023); null for any other number.
+/// The sprite of a table slot (0 to 1023); null for any other number and for a null base.
 SPRITEFW_API Sprite *SpriteBase_GetSprite(SpriteBase *base, int index);
-/// The picture of an image slot; null when the slot is empty or out of range.
+/// The picture of an image slot; null when the slot is empty or out of range, and for a
+/// null base.
 SPRITEFW_API SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index);
 /// Draws the visible sprites, then the queued text lines, shows the whole screen and
-/// clears it to black for the next frame.
+/// clears it to black for the next frame. A null base does nothing.
 SPRITEFW_API void SpriteBase_Render(SpriteBase *base);
 
 /// Points a sprite at a picture and records its image slot number.

@@ -58,6 +58,11 @@ int RunFrame(FrameLoop *loop, const FrameLoopOps *ops, FrameLoopHook beforeRende
             loop->frameStart = ops->getTicks(context);
             break;
         }
+        // Steps that alone outlast the frame would make every frame longer than the last;
+        // past the limit the rest are dropped and the game slows down instead of freezing.
+        // The clock runs on, so the debug lines and the next frame skip tell the real time.
+        if (FrameLoop_Elapsed(ops->getTicks(context), loop->frameStart) > FRAME_STEP_LIMIT_MS)
+            break;
     }
 
     if (beforeRender != nullptr)

@@ -5,17 +5,22 @@
 #include <spritefw/input.h>
 #include <spritefw/sound.h>
 #include "game/game_internal.h"
+#include "sprite/present_internal.h"
 
 #include <SDL.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 constexpr Uint32 SDL_START_FLAGS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
 // sdl12-compat reports its own versions, 1.2.50 and later; classic SDL stopped at 1.2.15.
 constexpr int FIRST_COMPAT_PATCH = 50;
+
+// The base SpriteBase_Start gave and SpriteBase_Stop has not yet stopped.
+SpriteBase *startedBase = nullptr;
 
 } // namespace
 
@@ -38,18 +43,24 @@ int SpriteBase_CanScaleWindow()
 
 int SpriteBase_ApplyScale(const char *text)
 {
+    Present_Request(0);
     if (text == nullptr)
         return 1;
+    if (std::strcmp(text, "auto") == 0) {
+        // The screen's size, and so the factor, is known once SDL's video has started.
+        Present_Request(PRESENT_AUTO);
+        return PRESENT_AUTO;
+    }
     const int scale = SpriteBase_ParseScale(text);
     if (scale == 0) {
-        std::fprintf(stderr, "spritefw: SPRITEFW_SCALE=%s refused: give a whole number from 1 to %d; the window stays 1x\n",
+        std::fprintf(stderr, "spritefw: SPRITEFW_SCALE=%s refused: give a whole number from 1 to %d, or auto; the window stays 1x\n",
                      text, SPRITEFW_MAX_SCALE);
         return 1;
     }
     if (!SpriteBase_CanScaleWindow()) {
-        if (scale > 1)
-            std::fprintf(stderr, "spritefw: SPRITEFW_SCALE=%d: this SDL 1.2 cannot scale its window; it stays 1x\n", scale);
-        return 1;
+        // Classic SDL 1.2 cannot scale its window: the framework enlarges each frame itself.
+        Present_Request(scale);
+        return scale;
     }
     char number[8];
     std::snprintf(number, sizeof number, "%d", scale);
@@ -61,6 +72,12 @@ int SpriteBase_ApplyScale(const char *text)
 
 SpriteBase *SpriteBase_Start(int width, int height, int bpp)
 {
+    // Starting SDL, the pads and sound a second time under a running base would share and
+    // then free them twice.
+    if (startedBase != nullptr) {
+        std::fprintf(stderr, "spritefw: SpriteBase_Start: a sprite base is already running; stop it first\n");
+        return nullptr;
+    }
     SpriteBase_ApplyScale(std::getenv("SPRITEFW_SCALE"));
     if (SDL_Init(SDL_START_FLAGS) != 0) {
         // A failed SDL_Init can leave the parts it started before the failing one running.
@@ -75,13 +92,16 @@ SpriteBase *SpriteBase_Start(int width, int height, int bpp)
         Input_Quit();
         SDL_Quit();
     }
+    startedBase = base;
     return base;
 }
 
 void SpriteBase_Stop(SpriteBase *base)
 {
-    if (base == nullptr)
+    // Null, a base stopped already, or one that SpriteBase_Start did not give: nothing.
+    if (base == nullptr || base != startedBase)
         return;
+    startedBase = nullptr;
     SpriteBase_Destroy(base);
     Sound_Quit();
     Input_Quit();

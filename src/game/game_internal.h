@@ -8,9 +8,11 @@
 /// The window scale a SPRITEFW_SCALE value asks for: 1 to SPRITEFW_MAX_SCALE; 0 for a value
 /// that is not a whole number in that range (empty, 0, negative, above the range, junk).
 int SpriteBase_ParseScale(const char *text);
-/// Applies a SPRITEFW_SCALE value before SDL_Init: on sdl12-compat sets its window scaling and
-/// nearest-neighbour sampling; on classic SDL 1.2, or for a bad value, writes one line on
-/// standard error and leaves the window 1 x. Null does nothing. Returns the scale in effect.
+/// Applies a SPRITEFW_SCALE value before SDL_Init: on sdl12-compat a factor sets its window
+/// scaling and nearest-neighbour sampling; on classic SDL 1.2 a factor, and "auto" on either,
+/// has the sprite base enlarge each frame itself; a bad value writes one line on standard
+/// error and leaves the window 1 x. Null does nothing. Returns the factor asked for (1 for
+/// none or a bad value, PRESENT_AUTO for auto).
 int SpriteBase_ApplyScale(const char *text);
 /// Nonzero when the SDL 1.2 at hand is sdl12-compat (over SDL 2 or 3), which numbers its
 /// versions from 1.2.50 on.

@@ -3,8 +3,10 @@
 #include <spritefw/input.h>
 #include "input/input_state_internal.h"
 #include "input/input_internal.h"
+#include "input/pad_map_internal.h"
 
 #include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -93,6 +95,7 @@ void Input_Init()
         state.axisCount[pad] = 0;
         state.buttonCount[pad] = 0;
     }
+    PadMap_Choose(std::getenv("SPRITEFW_PAD"));
     int count = SDL_NumJoysticks();
     if (count > MAX_PADS)
         count = MAX_PADS;
@@ -133,10 +136,13 @@ void Input_Poll()
             Input_OnAxis(&state.event);
             break;
         case SDL_JOYBUTTONDOWN:
-            Input_OnJoyButtonDown(&state.event);
+            // A device map with its own button numbers replaces the handheld's.
+            if (!PadMap_OwnsButtons())
+                Input_OnJoyButtonDown(&state.event);
             break;
         case SDL_JOYBUTTONUP:
-            Input_OnJoyButtonUp(&state.event);
+            if (!PadMap_OwnsButtons())
+                Input_OnJoyButtonUp(&state.event);
             break;
         case SDL_QUIT:
             state.quit = 1;
@@ -144,7 +150,10 @@ void Input_Poll()
         default:
             break;
         }
+        PadMap_HandleEvent(&state.event);
     }
+    if (PadMap_ComboHeld())
+        state.quit = 1;
 }
 
 int Input_QuitRequested()

@@ -2,6 +2,8 @@
 // mishandle: a PNG cut short, a BMP of an absurd size, a paletted surface without a palette.
 #include "report/picture_check_internal.h"
 
+#include "report/picture_size_internal.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -84,16 +86,14 @@ const char *Report_UnusableSurface(const SDL_Surface *surface)
     return nullptr;
 }
 
-const char *Report_UnsafeFile(const char *path)
+const char *Report_UnsafeFile(std::FILE *file)
 {
-    std::FILE *file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return nullptr; // the loader says why
     const char *reason = nullptr;
     if (PngIsTruncated(file))
         reason = "truncated PNG";
     else if (BmpIsOversized(file))
         reason = "BMP wider or higher than 8192 pixels";
-    std::fclose(file);
+    else
+        reason = Report_OversizedPicture(file);
     return reason;
 }

@@ -3,7 +3,9 @@
 #include <spritefw/sound.h>
 #include "sound/sound_state_internal.h"
 
+#include "report/open_file_internal.h"
 #include "report/report_internal.h"
+#include "sound/sound_file_check_internal.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -29,6 +31,29 @@ Uint8 *decodedMusic = nullptr;
 int sdl3Loaded = -1; // -1 until first asked
 
 constexpr int WAV_HEADER_SIZE = 44;
+
+// A sound file opened and checked for its use; null, told with the one-line report, when it
+// does not open or must not reach the mixer.
+SDL_RWops *OpenSound(const char *kind, const char *name, SoundFileUse use)
+{
+    const OpenedFile opened = Report_OpenFile(kind, name);
+    if (opened.file == nullptr)
+        return nullptr;
+    int rate = AUDIO_RATE;
+    Uint16 format = AUDIO_SAMPLE_FORMAT;
+    int outputs = AUDIO_OUTPUTS;
+    Mix_QuerySpec(&rate, &format, &outputs);
+    const int frameBytes = (format & 0xff) / 8 * outputs;
+    if (const char *reason = Sound_UnsafeFile(opened.file, opened.size, use, rate, frameBytes)) {
+        Report_LoadFailure(kind, name, reason);
+        std::fclose(opened.file);
+        return nullptr;
+    }
+    SDL_RWops *stream = Report_StreamOf(opened);
+    if (stream == nullptr)
+        Report_LoadFailure(kind, name, SDL_GetError());
+    return stream;
+}
 
 bool IsLineEnd(char c)
 {
@@ -81,7 +106,11 @@ Mix_Music *LoadDecodedWavMusic(const char *name)
         Report_LoadFailure("music", name, "the device's sample format cannot be written as WAV");
         return nullptr;
     }
-    Mix_Chunk *chunk = Mix_LoadWAV_RW(SDL_RWFromFile(name, "rb"), 1);
+    // Decoded whole: held to an effect's budget.
+    SDL_RWops *file = OpenSound("music", name, SOUND_FILE_EFFECT);
+    if (file == nullptr)
+        return nullptr;
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(file, 1);
     if (chunk == nullptr) {
         Report_LoadFailure("music", name, Mix_GetError());
         return nullptr;
@@ -131,9 +160,16 @@ void PlayMusic(int slot, int loops)
     if (!bank.ready || slot < 0 || slot >= SOUND_MUSIC_SLOTS || bank.musicNames[slot][0] == '\0')
         return;
     ReleaseMusic();
-    bank.music = Mix_LoadMUS(bank.musicNames[slot]);
-    if (bank.music == nullptr)
+    const char *name = bank.musicNames[slot];
+    SDL_RWops *file = OpenSound("music", name, SOUND_FILE_MUSIC);
+    if (file == nullptr)
         return;
+    // The kind is told by the file's first bytes; the stream is closed with the music.
+    bank.music = Mix_LoadMUSType_RW(file, MUS_NONE, 1);
+    if (bank.music == nullptr) {
+        Report_LoadFailure("music", name, Mix_GetError());
+        return;
+    }
     // WAV and AIFF music (both the mixer's WAV stream) is played from a decoded copy there.
     if (Mix_GetMusicType(bank.music) == MUS_WAV && WavMusicNeedsDecoding()) {
         Mix_FreeMusic(bank.music);
@@ -154,14 +190,13 @@ void ApplyEntry(const SoundListEntry &entry)
         // A later entry replaces the earlier one; the old chunk is not playing yet.
         if (slot != nullptr)
             Mix_FreeChunk(slot);
-        SDL_RWops *file = SDL_RWFromFile(entry.name, "rb");
-        // The mixer replaces the reason a file did not open with its own; keep it first.
-        char openError[128] = "";
+        slot = nullptr;
+        SDL_RWops *file = OpenSound("sound effect", entry.name, SOUND_FILE_EFFECT);
         if (file == nullptr)
-            std::snprintf(openError, sizeof openError, "%s", SDL_GetError());
+            return;
         slot = Mix_LoadWAV_RW(file, 1);
         if (slot == nullptr)
-            Report_LoadFailure("sound effect", entry.name, file == nullptr ? openError : Mix_GetError());
+            Report_LoadFailure("sound effect", entry.name, Mix_GetError());
     }
 }
 

@@ -4,8 +4,10 @@
 
 #include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
+#include "report/open_file_internal.h"
 #include "report/picture_check_internal.h"
 #include "report/report_internal.h"
+#include "sprite/present_internal.h"
 #include "sprite/sprite_render_internal.h"
 #include "text/text_internal.h"
 
@@ -36,16 +38,91 @@ void WritePendingFrame(SpriteBase *base)
 
 } // namespace
 
+namespace {
+
+// SDL 1.2 has one screen: a second base would share it, and the first one's surface would be
+// freed under it when the second opens. The one live base; null when none is.
+SpriteBase *liveBase = nullptr;
+
+// Why a screen of that size and depth cannot be drawn on, or null when it can. Only 16-bit
+// pixels are drawn (the turned sprites and the debug text are 16-bit only); SDL_Rect's 16-bit
+// fields, and a row's 16-bit pitch, bound the sides.
+const char *UnusableScreen(int width, int height, int bpp)
+{
+    if (bpp != SPRITEBASE_BPP)
+        return "only 16 bits per pixel are drawn";
+    if (width < 1 || height < 1 || width > SPRITEBASE_MAX_SIDE || height > SPRITEBASE_MAX_SIDE)
+        return "each side must be 1 to 4096 pixels";
+    return nullptr;
+}
+
+// Points every sprite that showed the slot's old picture at its new one, or hides it when
+// the slot is now empty, so that no sprite keeps a freed picture. A sprite that showed the
+// whole old picture shows the whole new one; a part keeps its rectangle, which drawing clips
+// to the picture.
+void RepointSprites(SpriteBase *base, std::uintptr_t oldImage, int oldW, int oldH, SDL_Surface *now)
+{
+    for (Sprite *sprite : base->sprites) {
+        if (sprite == nullptr || reinterpret_cast<std::uintptr_t>(sprite->image) != oldImage)
+            continue;
+        if (now == nullptr) {
+            sprite->image = nullptr;
+            sprite->imageId = -1;
+            sprite->visible = 0;
+            continue;
+        }
+        const bool whole = sprite->srcX == 0 && sprite->srcY == 0 && sprite->w == oldW && sprite->h == oldH;
+        sprite->image = now;
+        if (whole) {
+            sprite->w = now->w;
+            sprite->h = now->h;
+        }
+    }
+}
+
+void LoadIntoSlot(SpriteBase *base, int index, const char *path, int convert)
+{
+    if (base == nullptr)
+        return;
+    // Only the old picture's address and size are kept: the bank frees it before reading.
+    const SDL_Surface *old = ImageBank_Get(base->images, index);
+    const std::uintptr_t oldImage = reinterpret_cast<std::uintptr_t>(old);
+    const int oldW = old != nullptr ? old->w : 0;
+    const int oldH = old != nullptr ? old->h : 0;
+    ImageBank_Load(base->images, index, path, base->screen, convert);
+    if (old != nullptr)
+        RepointSprites(base, oldImage, oldW, oldH, ImageBank_Get(base->images, index));
+}
+
+} // namespace
+
 SpriteBase *SpriteBase_Create(int width, int height, int bpp)
 {
+    if (liveBase != nullptr) {
+        std::fprintf(stderr, "spritefw: a sprite base is already open; destroy it before making another\n");
+        return nullptr;
+    }
+    if (const char *reason = UnusableScreen(width, height, bpp)) {
+        std::fprintf(stderr, "spritefw: cannot open a %d x %d screen at %d bits per pixel: %s\n", width, height, bpp,
+                     reason);
+        return nullptr;
+    }
     SpriteBase *base = static_cast<SpriteBase *>(std::malloc(sizeof(SpriteBase)));
     if (base == nullptr)
         return nullptr;
     std::memset(base, 0, sizeof *base);
 
-    base->screen = SDL_SetVideoMode(width, height, bpp, SDL_SWSURFACE);
+    base->screen = Present_OpenScreen(width, height, bpp);
     if (base->screen == nullptr) {
         // Nothing else can work without a screen: give up before building the rest.
+        std::free(base);
+        return nullptr;
+    }
+    // The drawing trusts the screen to be what was asked for; an SDL that opens another size
+    // or depth instead is refused.
+    if (base->screen->w != width || base->screen->h != height || base->screen->format->BitsPerPixel != bpp) {
+        std::fprintf(stderr, "spritefw: cannot open a %d x %d screen at %d bits per pixel: SDL opened %d x %d at %d\n",
+                     width, height, bpp, base->screen->w, base->screen->h, base->screen->format->BitsPerPixel);
         std::free(base);
         return nullptr;
     }
@@ -61,15 +138,19 @@ SpriteBase *SpriteBase_Create(int width, int height, int bpp)
     for (int i = 0; i < MAX_SPRITES; i++)
         base->sprites[i] = Sprite_Create();
     Text_Init(base, width, height, bpp);
+    liveBase = base;
     return base;
 }
 
 void SpriteBase_Destroy(SpriteBase *base)
 {
-    if (base == nullptr)
+    // Null, a base destroyed already, or anything else that is not the live base: nothing.
+    if (base == nullptr || base != liveBase)
         return;
+    liveBase = nullptr;
     ImageBank_Destroy(base->images);
     base->images = nullptr;
+    Present_CloseScreen(base->screen);
     SDL_FreeSurface(base->screen);
     base->screen = nullptr;
     for (int i = 0; i < MAX_SPRITES; i++) {
@@ -89,23 +170,25 @@ void SpriteBase_SetCaption(SpriteBase * /*base*/, const char *caption)
 
 void SpriteBase_LoadImage(SpriteBase *base, int index, const char *path)
 {
-    ImageBank_Load(base->images, index, path, base->screen, 1);
+    LoadIntoSlot(base, index, path, 1);
 }
 
 void SpriteBase_LoadImageRaw(SpriteBase *base, int index, const char *path)
 {
-    ImageBank_Load(base->images, index, path, base->screen, 0);
+    LoadIntoSlot(base, index, path, 0);
 }
 
 Sprite *SpriteBase_GetSprite(SpriteBase *base, int index)
 {
-    if (index < 0 || index >= MAX_SPRITES)
+    if (base == nullptr || index < 0 || index >= MAX_SPRITES)
         return nullptr;
     return base->sprites[index];
 }
 
 SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index)
 {
+    if (base == nullptr)
+        return nullptr;
     return ImageBank_Get(base->images, index);
 }
 
@@ -155,10 +238,13 @@ void SpriteBase_ClearScreen(SpriteBase *base)
 
 void SpriteBase_Render(SpriteBase *base)
 {
+    if (base == nullptr)
+        return;
     SpriteBase_DrawSprites(base);
     Text_Flush(base);
     WritePendingFrame(base);
-    SDL_UpdateRect(base->screen, 0, 0, static_cast<Uint32>(base->width), static_cast<Uint32>(base->height));
+    if (!Present_ShowFrame(base->screen))
+        SDL_UpdateRect(base->screen, 0, 0, static_cast<Uint32>(base->width), static_cast<Uint32>(base->height));
     // Cleared after it is shown, so the next frame draws onto black.
     SpriteBase_ClearScreen(base);
 }
@@ -206,11 +292,22 @@ void ImageBank_Load(ImageBank *bank, int index, const char *path, SDL_Surface *s
         SDL_FreeSurface(slot);
         slot = nullptr;
     }
-    if (const char *reason = Report_UnsafeFile(path)) {
+    const OpenedFile opened = Report_OpenFile("picture", path);
+    if (opened.file == nullptr)
+        return;
+    if (const char *reason = Report_UnsafeFile(opened.file)) {
         Report_LoadFailure("picture", path, reason);
+        std::fclose(opened.file);
         return;
     }
-    SDL_Surface *loaded = IMG_Load(path);
+    // The file checked is the file read; its name's extension still tells SDL_image the
+    // kinds without a signature (TGA), as IMG_Load would.
+    const char *dot = std::strrchr(path, '.');
+    char extension[16] = "";
+    if (dot != nullptr)
+        std::snprintf(extension, sizeof extension, "%s", dot + 1);
+    SDL_RWops *stream = Report_StreamOf(opened);
+    SDL_Surface *loaded = stream != nullptr ? IMG_LoadTyped_RW(stream, 1, dot != nullptr ? extension : nullptr) : nullptr;
     if (loaded == nullptr) {
         Report_LoadFailure("picture", path, IMG_GetError());
         return;

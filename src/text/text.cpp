@@ -4,6 +4,7 @@
 #include "text/text_state_internal.h"
 
 #include <spritefw/sprite_base.h>
+#include "report/open_file_internal.h"
 #include "report/picture_check_internal.h"
 #include "report/report_internal.h"
 #include "text/text_internal.h"
@@ -190,19 +191,21 @@ void Text_Init(SpriteBase *base, int width, int height, int depth)
     glyphCache.font = nullptr;
     glyphCache.overlay = nullptr;
 
-    if (const char *reason = Report_UnsafeFile(fontPath)) {
-        Report_LoadFailure("font sheet", fontPath, reason);
+    const OpenedFile opened = Report_OpenFile("font sheet", fontPath);
+    if (opened.file == nullptr) {
         s.ready = 0;
         return;
     }
-    SDL_RWops *file = SDL_RWFromFile(fontPath, "rb");
-    // Some SDL 1.2s replace the reason a file did not open with their own; keep it first.
-    char openError[128] = "";
-    if (file == nullptr)
-        std::snprintf(openError, sizeof openError, "%s", SDL_GetError());
-    SDL_Surface *sheet = SDL_LoadBMP_RW(file, 1);
+    if (const char *reason = Report_UnsafeFile(opened.file)) {
+        Report_LoadFailure("font sheet", fontPath, reason);
+        std::fclose(opened.file);
+        s.ready = 0;
+        return;
+    }
+    SDL_RWops *file = Report_StreamOf(opened);
+    SDL_Surface *sheet = file != nullptr ? SDL_LoadBMP_RW(file, 1) : nullptr;
     if (sheet == nullptr) {
-        Report_LoadFailure("font sheet", fontPath, file == nullptr ? openError : SDL_GetError());
+        Report_LoadFailure("font sheet", fontPath, SDL_GetError());
         s.ready = 0;
         return;
     }

@@ -93,6 +93,42 @@ else
   fail "skips alone: $out"
 fi
 
+# Legs run apart: the first waits (bounded) for a mark the plain leg after it leaves, so it can
+# pass only when it runs beside it; the second fails, and its last lines come before the summary.
+cat > "$work/apart.sh" <<'EOF'
+set -euo pipefail
+. "$1"
+marks=$2
+waits_for_plain() { for _ in $(seq 100); do [ -e "$marks/plain" ] && return 0; sleep 0.1; done; return 1; }
+fails_apart() { echo "the apart leg's own words"; false; }
+legs_begin
+leg --apart beside   - - waits_for_plain
+leg --apart breaking - - fails_apart
+leg --apart lacking  - 'echo "not here"; false' true
+leg plain            - - touch "$marks/plain"
+legs_end
+EOF
+mkdir -p "$work/apart"
+status=0
+out=$(cd "$work/apart" && SPRITEFW_LEGS_APART=1 bash "$work/apart.sh" "$lib" "$work/apart" 2>&1) || status=$?
+if [ $status = 1 ] && [ "$(tail -n 1 <<<"$out")" = "2 passed, 1 failed, 1 skipped" ] &&
+   grep -q '^beside .*passed' <<<"$out" && grep -q '^breaking .*failed .*exit status 1' <<<"$out" &&
+   [ "$(grep -c "the apart leg's own words" <<<"$out")" = 1 ] && grep -q '^skipped: lacking: not here' <<<"$out" &&
+   [ "$(grep -A4 '==== summary' <<<"$out" | awk 'NR > 1 {print $1}' | tr '\n' ' ')" = "beside breaking lacking plain " ]; then
+  echo "ok: legs run apart"
+else
+  fail "legs run apart (status $status): $out"
+fi
+# Not apart, the first leg runs alone and times out waiting for the mark.
+rm -f "$work/apart/plain"
+status=0
+out=$(cd "$work/apart" && SPRITEFW_LEGS_APART=0 bash "$work/apart.sh" "$lib" "$work/apart" 2>&1) || status=$?
+if [ $status = 1 ] && [ "$(tail -n 1 <<<"$out")" = "1 passed, 2 failed, 1 skipped" ] && grep -q '^beside .*failed' <<<"$out"; then
+  echo "ok: legs not apart run in turn"
+else
+  fail "legs not apart (status $status): $out"
+fi
+
 # --- Probes, each with its need taken away ---------------------------------------------------
 # expect_probe NAME WANT_STATUS REASON_PATTERN COMMAND...: runs the probe in a shell with the
 # library sourced, with PATH starting at the fakes.

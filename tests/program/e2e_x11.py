@@ -3,7 +3,8 @@
     e2e_x11.py full      window, text, pictures, keys, and the three ways to quit
     e2e_x11.py valgrind  a short run under valgrind memcheck
     e2e_x11.py soak      5,000 frames or more with keys pressed throughout, memory watched
-    e2e_x11.py scale     SPRITEFW_SCALE=3: a 3 x window over SDL 2, one line and 1 x on classic SDL
+    e2e_x11.py scale     SPRITEFW_SCALE=3: a 3 x window; bad values refused with one line and 1 x
+    e2e_x11.py screens   SPRITEFW_SCALE=auto on screens of handheld sizes: the frame enlarged, centred
 
 Environment: PROGRAM (the binary), DATA_DIR, SOURCE_DIR, BUILD_DIR (artifacts go to
 BUILD_DIR/e2e-artifacts). Exit status 0 = pass, 1 = fail, 77 = a needed tool is missing.
@@ -288,9 +289,9 @@ def scenario_scale(s, data_dir, value):
     s.start_program(extra_env={'SPRITEFW_SCALE': value})
     s.find_window()
     screen = Screen(s, data_dir)
-    # The file of its SDL 1.2 tells: SDL 2 loaded beside the classic one (for SDL_mixer's MIDI) does not scale.
+    # Over SDL 2 the library scales its window, on classic SDL 1.2 the framework its frames.
     sdl_major = xs.linked_sdl_major(s.program)
-    scale = SCALE if value == str(SCALE) and sdl_major > 1 else 1
+    scale = SCALE if value == str(SCALE) else 1
     width, height = si.SCREEN_W * scale, si.SCREEN_H * scale
 
     def probe():
@@ -322,6 +323,62 @@ def scenario_scale(s, data_dir, value):
         % (value, sdl_major, width, height, ', every %d x %d block one colour' % (scale, scale) if scale > 1 else '',
            lines, ', said %r' % messages[0] if messages else ''))
     # Quitting is the full scenario's to time; here the window's close just ends the run.
+    quit_and_check(s, 'WM_DELETE_WINDOW', lambda: s.conn.request_close(s.window), 5)
+
+
+# Handheld screens and the factor that fits each; an explicit factor too large for its screen.
+SCREENS = [('640x480', 'auto', 2), ('720x720', 'auto', 2), ('752x560', 'auto', 2), ('1024x768', 'auto', 3),
+           ('1280x720', 'auto', 3), ('640x480', '3', 2)]
+
+
+def scenario_screen(s, data_dir, size, value, factor):
+    width, height = (int(v) for v in size.split('x'))
+    sdl_major = xs.linked_sdl_major(s.program)
+    if value != 'auto' and sdl_major > 1:
+        log('SPRITEFW_SCALE=%s on %s: left to the SDL 2-based library\'s own scaling here' % (value, size))
+        return
+    s.start_program(extra_env={'SPRITEFW_SCALE': value})
+    s.find_window()
+    screen = Screen(s, data_dir)
+    # auto fills the screen (full screen); a factor gives a window of the frame times that factor.
+    win_w, win_h = (width, height) if value == 'auto' else (si.SCREEN_W * factor, si.SCREEN_H * factor)
+    left = (win_w - si.SCREEN_W * factor) // 2
+    top = (win_h - si.SCREEN_H * factor) // 2
+
+    def probe():
+        s.alive()
+        if s.window_size() != (win_w, win_h):
+            return None
+        # A full-screen picture is read from the screen itself (classic SDL draws it in a window of its own).
+        rows = s.conn.screenshot(s.conn.root() if value == 'auto' else s.window, win_w, win_h)
+        if rows is None:
+            return None
+        picture = [row[3 * left:3 * (left + si.SCREEN_W * factor)] for row in rows[top:top + si.SCREEN_H * factor]]
+        small, mixed = shrink(picture, factor, si.SCREEN_W, si.SCREEN_H)
+        lines = screen.font.read_lines(small)
+        if si.lines_problem(lines) is not None:
+            return None
+        lit = 0
+        for y, row in enumerate(rows):
+            if top <= y < top + si.SCREEN_H * factor:
+                lit += sum(1 for v in row[:3 * left] + row[3 * (left + si.SCREEN_W * factor):] if v)
+            else:
+                lit += sum(1 for v in row if v)
+        return small, mixed, lines, lit
+    try:
+        small, mixed, lines, lit = wait_for('a %dx%d window showing the four debug lines' % (win_w, win_h), probe, 10)
+    except Failure:
+        raise Failure('%s; the window is %dx%d' % (sys.exc_info()[1], *s.window_size()))
+    check(mixed == 0, '%s: %d of the %d x %d blocks are not one colour' % (size, mixed, factor, factor))
+    check(lit == 0, '%s: %d colour values around the picture are not black' % (size, lit))
+    check(screen.shown(small, lines, 'screen-%s' % size) == 1,
+          '%s: the shrunk picture does not show the first frame' % size)
+    messages = scale_messages(s)
+    check(len(messages) == (0 if value == 'auto' else 1),
+          'SPRITEFW_SCALE=%s on %s: lines about it: %r' % (value, size, messages))
+    log('SPRITEFW_SCALE=%s on %s over SDL %d: a %dx%d window, the frame %d x at (%d, %d), borders black, '
+        'every block one colour, the first frame exact%s'
+        % (value, size, sdl_major, win_w, win_h, factor, left, top, ', said %r' % messages[0] if messages else ''))
     quit_and_check(s, 'WM_DELETE_WINDOW', lambda: s.conn.request_close(s.window), 5)
 
 
@@ -465,7 +522,7 @@ def scenario_soak(s, data_dir, source_dir, frames_wanted, seed):
 
 
 def main(argv):
-    if len(argv) < 2 or argv[1] not in ('full', 'valgrind', 'soak', 'scale'):
+    if len(argv) < 2 or argv[1] not in ('full', 'valgrind', 'soak', 'scale', 'screens'):
         print(__doc__)
         return 2
     mode = argv[1]
@@ -492,6 +549,10 @@ def main(argv):
             for value in (str(SCALE), '0', '9', 'big'):
                 with xs.Session(program, data_dir, artifacts, screen=SCALE_SCREEN) as s:
                     scenario_scale(s, data_dir, value)
+        elif mode == 'screens':
+            for size, value, factor in SCREENS:
+                with xs.Session(program, data_dir, artifacts, screen=size + 'x24') as s:
+                    scenario_screen(s, data_dir, size, value, factor)
         elif mode == 'valgrind':
             with xs.Session(program, data_dir, artifacts) as s:
                 scenario_valgrind(s, data_dir, source_dir)

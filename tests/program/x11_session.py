@@ -117,6 +117,12 @@ class XConnection:
         self.damage = None
         self.damage_event = None
 
+    def root(self):
+        """The root window: what the whole screen shows, a full-screen program's picture included."""
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        return self.x.XDefaultRootWindow(self.dpy)
+
     def close(self):
         if self.dpy:
             self.x.XCloseDisplay(self.dpy)

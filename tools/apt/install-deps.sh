@@ -19,5 +19,9 @@ else
   echo "Missing packages (${missing[*]}) and no root or sudo to install them." >&2
   exit 1
 fi
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Legs that run side by side may install at the same moment: one install at a time, and apt
+# waits for a dpkg lock that something else holds rather than failing at once.
+"${as_root[@]}" flock /var/lib/apt/spritefw-install.lock sh -c '
+  env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq &&
+  env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$@"' \
+  install-deps "${missing[@]}"

@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the picture and font-sheet fuzz targets (fuzz/).
+"""Writes the seed inputs of the picture, font-sheet and sound-file fuzz targets (fuzz/).
 
-  gen-fuzz-seeds.py OUTDIR     writes OUTDIR/picture/* and OUTDIR/font/*
+  gen-fuzz-seeds.py OUTDIR     writes OUTDIR/picture/*, OUTDIR/font/* and OUTDIR/sound/*
 
 Pictures are the test scene's checker (gen-check-png.py) and font sheets the debug font
 (gen-font.py), cut to odd sizes (0 and 1 pixel sides among them) and written as PNG (grey,
 RGB, RGBA, paletted with a transparent entry, 16 bits a channel) and as BMP in 1, 4, 8, 16,
 24 and 32 bits a pixel (paletted, 555, 565, with an alpha mask). A picture seed is laid out
 as the picture target reads it: one byte giving the number of sprite records (1 to 4, as
-1 + byte % 4), the records of RECORD_SIZE bytes, then the picture file.
+1 + byte % 4), the records of RECORD_SIZE bytes, then the picture file. Sound seeds are
+short tones written by gen-sounds.py's writers (WAV, AIFF, 8SVX, VOC) at rates from 2000 to
+48000 Hz, hand-made WAV headers of other sample sizes, channels and formats, and the Ogg
+Vorbis files of data/ (gen-sounds.py made them with oggenc).
 """
 import importlib.machinery
 import os
 import struct
 import sys
+import tempfile
 import types
 import zlib
 
@@ -32,6 +36,7 @@ def load_generator(name):
 
 CHECK = load_generator("gen-check-png")
 FONT = load_generator("gen-font")
+SOUNDS = load_generator("gen-sounds")
 
 # One sprite record: x, y, w, h, srcX, srcY (int32), scaleX, scaleY, angle (float),
 # alpha, visible, image slot (0 converted, 1 raw), one spare byte; little-endian.
@@ -201,11 +206,52 @@ def picture_variants():
     return out
 
 
+def wav_header(tag, channels, rate, bits, data):
+    frame = max(1, channels * max(1, bits // 8))
+    fmt = struct.pack("<HHIIHH", tag, channels, rate, rate * frame, frame, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def sound_variants():
+    seeds = {}
+    tone = SOUNDS.sweep(0.02, 440, 880, 8000)
+    writers = {"wav": SOUNDS.write_wav, "aiff": SOUNDS.write_aiff, "8svx": SOUNDS.write_8svx,
+               "voc": SOUNDS.write_voc}
+    with tempfile.TemporaryDirectory() as work:
+        for rate in (2000, 8000, 11025, 22050, 48000):
+            samples = SOUNDS.sweep(0.02, 440, 880, rate)
+            for kind, write in writers.items():
+                if kind == "voc" and not 4000 <= rate <= 40000:
+                    continue  # beyond what a VOC time constant gives
+                path = os.path.join(work, "seed")
+                write(path, samples, rate)
+                with open(path, "rb") as f:
+                    seeds["tone-%d.%s" % (rate, kind)] = f.read()
+    pcm8 = bytes(s + 128 for s in SOUNDS.pcm8_signed(tone))
+    seeds["wav-8-mono.wav"] = wav_header(1, 1, 8000, 8, pcm8)
+    seeds["wav-8-stereo.wav"] = wav_header(1, 2, 8000, 8, pcm8)
+    seeds["wav-16-stereo-44100.wav"] = wav_header(1, 2, 44100, 16, pcm8 * 2)
+    seeds["wav-ima-adpcm.wav"] = wav_header(0x11, 1, 8000, 4, pcm8)
+    seeds["wav-ms-adpcm.wav"] = wav_header(2, 1, 8000, 4, pcm8)
+    seeds["wav-float.wav"] = wav_header(3, 1, 8000, 32, pcm8)
+    seeds["wav-24.wav"] = wav_header(1, 1, 8000, 24, pcm8)
+    seeds["wav-192000.wav"] = wav_header(1, 1, 192000, 8, pcm8)
+    seeds["wav-1999.wav"] = wav_header(1, 1, 1999, 8, pcm8)
+    seeds["wav-0-channels.wav"] = wav_header(1, 0, 8000, 8, pcm8)
+    data = os.path.join(HERE, "..", "..", "data")
+    for name in sorted(os.listdir(data)):
+        if name.endswith(".ogg") and os.path.getsize(os.path.join(data, name)) < 65536:
+            with open(os.path.join(data, name), "rb") as f:
+                seeds[name] = f.read()
+    return seeds
+
+
 def main(argv):
     if len(argv) != 1:
         print(__doc__.strip())
         return 2
-    for folder, seeds in (("picture", picture_variants()), ("font", font_variants())):
+    for folder, seeds in (("picture", picture_variants()), ("font", font_variants()), ("sound", sound_variants())):
         path = os.path.join(argv[0], folder)
         os.makedirs(path, exist_ok=True)
         for name, data in seeds.items():

@@ -1,7 +1,7 @@
 # The legs of ./test.sh and the probes that tell, cheaply and before a leg starts, whether this
 # machine can give what the leg needs (sourced, not run). A leg the machine cannot run prints one
 # line `skipped: LEG: REASON` and the run goes on; a leg that starts and fails is a failure.
-#   leg NAME KNOB PROBE COMMAND [ARG...]   one leg (KNOB and PROBE may be -), then legs_end
+#   leg [--apart] NAME KNOB PROBE COMMAND [ARG...]   one leg (KNOB and PROBE may be -), then legs_end
 # shellcheck shell=bash
 
 LEGS_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/legs.sh
@@ -18,6 +18,17 @@ legs_begin() {
   LEGS_DIR=${LEGS_DIR:-build-legs}
   mkdir -p "$LEGS_DIR"
   LEGS_NAMES=() LEGS_RESULTS=() LEGS_NOTES=()
+  LEGS_APART_PIDS=() LEGS_APART_SLOTS=()
+}
+
+# Whether legs marked --apart run beside the others: SPRITEFW_LEGS_APART=1 or 0, by default
+# only on a machine of 6 or more processors (on fewer, two legs at once only slow each other).
+legs_apart_on() {
+  case ${SPRITEFW_LEGS_APART:-auto} in
+    1) return 0 ;;
+    0) return 1 ;;
+    *) [ "$(nproc)" -ge 6 ] ;;
+  esac
 }
 
 # Whether SPRITEFW_REQUIRE names the leg: "all" names every leg the machine was asked to run,
@@ -35,6 +46,8 @@ legs_required() {
 
 # Records a leg's result; a skip for a missing need is a failure when the leg is required.
 #   legs_record NAME passed|failed|skipped NOTE [machine|off]
+# With LEGS_SLOT set, the result fills that line of the summary (a leg run apart) instead of
+# adding one.
 legs_record() {
   local name=$1 result=$2 note=$3 kind=${4:-machine}
   if [ "$result" = skipped ] && legs_required "$name" "$kind"; then
@@ -43,14 +56,33 @@ legs_record() {
   elif [ "$result" = skipped ]; then
     echo "skipped: $name: $note"
   fi
-  LEGS_NAMES+=("$name") LEGS_RESULTS+=("$result") LEGS_NOTES+=("$note")
+  if [ -n "${LEGS_SLOT:-}" ]; then
+    LEGS_RESULTS[LEGS_SLOT]=$result LEGS_NOTES[LEGS_SLOT]=$note
+  else
+    LEGS_NAMES+=("$name") LEGS_RESULTS+=("$result") LEGS_NOTES+=("$note")
+  fi
+}
+
+# The result of a leg's command from its exit status, its log and its time in seconds.
+legs_record_run() {
+  local name=$1 status=$2 log=$3 took="$4 s" tests
+  tests=$(legs_ctest_counts "$log")
+  case $status in
+    0) legs_record "$name" passed "${tests:+$tests; }$took" ;;
+    77) legs_record "$name" skipped "it found at its start that it cannot run here (see $log)" machine ;;
+    *) legs_record "$name" failed "exit status $status${tests:+; $tests}; $took; log in $log" ;;
+  esac
 }
 
 # One leg: turned off when the variable KNOB is 0; PROBE, a command line, prints the reason
 # and returns 1 when the machine lacks a need, 2 when the leg does not apply here; then
 # COMMAND runs with errexit, its output also kept in LEGS_DIR/NAME.log. A COMMAND that exits
 # with 77 found at its start that it cannot run here: a skip.
+# With --apart (and legs_apart_on), COMMAND starts in the background once its probe passed and
+# the run goes on; its output goes to its log alone, and legs_end waits for it.
 leg() {
+  local apart=0
+  [ "$1" != --apart ] || { apart=1; shift; }
   local name=$1 knob=$2 probe=$3
   shift 3
   local errexit=${-//[^e]/} reason status started log=$LEGS_DIR/$name.log
@@ -74,18 +106,40 @@ leg() {
     fi
   fi
   started=$(date +%s)
+  if [ $apart = 1 ] && legs_apart_on; then
+    echo "running apart: $name, its output in $log (its result comes in the summary)"
+    rm -f "$LEGS_DIR/$name.apart"
+    (
+      ( set -e; "$@" ) </dev/null >"$log" 2>&1
+      echo "$? $(( $(date +%s) - started ))" > "$LEGS_DIR/$name.apart"
+    ) &
+    LEGS_APART_PIDS+=("$!") LEGS_APART_SLOTS+=("${#LEGS_NAMES[@]}")
+    LEGS_NAMES+=("$name") LEGS_RESULTS+=(failed) LEGS_NOTES+=("it did not end")
+    [ -n "$errexit" ] && set -e
+    return 0
+  fi
   ( set -e; "$@" ) 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
   [ -n "$errexit" ] && set -e
-  local took="$(( $(date +%s) - started )) s"
-  local tests
-  tests=$(legs_ctest_counts "$log")
-  case $status in
-    0) legs_record "$name" passed "${tests:+$tests; }$took" ;;
-    77) legs_record "$name" skipped "it found at its start that it cannot run here (see $log)" machine ;;
-    *) legs_record "$name" failed "exit status $status${tests:+; $tests}; $took; log in $log" ;;
-  esac
+  legs_record_run "$name" "$status" "$log" "$(( $(date +%s) - started ))"
   return 0
+}
+
+# Waits for the legs run apart and records each; a failed one's last lines are shown here, as
+# its output was not.
+legs_wait_apart() {
+  local i slot name status took log
+  for i in "${!LEGS_APART_PIDS[@]}"; do
+    slot=${LEGS_APART_SLOTS[i]} name=${LEGS_NAMES[LEGS_APART_SLOTS[i]]} log=$LEGS_DIR/$name.log
+    wait "${LEGS_APART_PIDS[i]}" || true
+    read -r status took < "$LEGS_DIR/$name.apart" 2>/dev/null || { status=1 took=0; }
+    if [ "$status" != 0 ] && [ "$status" != 77 ]; then
+      printf '\n==== %s (run apart): the last lines of %s ====\n' "$name" "$log"
+      tail -n 60 "$log"
+    fi
+    LEGS_SLOT=$slot legs_record_run "$name" "$status" "$log" "$took"
+  done
+  LEGS_APART_PIDS=() LEGS_APART_SLOTS=()
 }
 
 # The totals of every ctest run in a log: "N tests, N failed".
@@ -102,6 +156,7 @@ legs_ctest_counts() {
 legs_end() {
   local i name item passed=0 failed=0 skipped=0 known
   local -a items
+  legs_wait_apart
   IFS=', ' read -r -a items <<<"${SPRITEFW_REQUIRE:-}"
   for item in "${items[@]}"; do
     [ "$item" = all ] && continue
