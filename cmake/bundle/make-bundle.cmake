@@ -1,7 +1,8 @@
 # Makes a game bundle (cmake -P, run by spritefw_add_bundle's target): NAME/ with launch.sh,
 # the binary, data/, lib/ (the closure of shared libraries the binary needs, resolved in
 # SYSROOT, less what the device has) and bundle.json, zipped into OUTPUT.
-# -D: BINARY DATA NAME ARCH VERSION SYSROOT TRIPLET READELF STRIP OUTPUT, and PAD (may be empty)
+# -D: BINARY DATA NAME ARCH VERSION SYSROOT TRIPLET READELF STRIP OUTPUT, PAD (may be empty), and
+# FONT: a font to put in data/ as ascii.bmp (empty when DATA has its own)
 # ZIP_LISTS and COMMAND_ERROR_IS_FATAL: CMake 3.19 (Debian 12 has 3.25).
 cmake_minimum_required(VERSION 3.19)
 
@@ -102,6 +103,9 @@ set(top "${stage}/${NAME}")
 file(REMOVE_RECURSE "${stage}")
 file(MAKE_DIRECTORY "${top}/lib")
 file(COPY "${DATA}/" DESTINATION "${top}/data")
+if(FONT)
+  configure_file("${FONT}" "${top}/data/ascii.bmp" COPYONLY)
+endif()
 
 # The game without its build tree's RUNPATH (launch.sh names the bundle's lib/ to the loader),
 # and without its symbols.

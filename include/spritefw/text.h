@@ -2,8 +2,12 @@
 /// Debug text overlay: up to 20 queued lines per frame in an 8 x 8 bitmap font.
 ///
 /// The font is `ascii.bmp` in the working directory: 16 cells of 8 x 8 pixels a row, one
-/// for each byte value, colour 0 transparent. SpriteBase_Create starts the overlay and
-/// SpriteBase_Render draws the queued lines and the strings drawn with Text_DrawString over
+/// for each byte value, colour 0 transparent. The framework installs one as
+/// `share/spritefw/ascii.bmp` under its prefix (`/usr/share/spritefw/ascii.bmp` from the
+/// Debian package; `SPRITEFW_FONT` in the CMake package names it): copy it beside a game's
+/// data, or let `spritefw_add_bundle` put it in a bundle whose data has none.
+/// SpriteBase_Create starts the overlay and SpriteBase_Render draws the queued lines and the
+/// strings drawn with Text_DrawString over
 /// the sprites.
 #pragma once
 

@@ -1,109 +1,47 @@
 #!/usr/bin/env bash
-# Runs a game bundle as a handheld would: the zip unpacked into a folder whose path has a space,
-# ';', ':' and '$LIB', launch.sh started by the host's sh from another working directory, the
-# device's loader laid over the host's folder of that name, and the ARM binaries run by
-# qemu through a binfmt_misc handler that exists only in a private user and mount namespace,
-# with the device root (C library and SDL 1.2 alone) as qemu's library prefix.
+# Runs a game bundle as a handheld would, with spritefw-try-bundle (the command a game's
+# developer runs; SPRITEFW_TRY_BUNDLE names another copy, e.g. an installed one, default the
+# tree's): the zip unpacked into a folder whose path has a space, ';', ':' and '$LIB', launch.sh
+# started from another working directory through the device's loader, the ARM binaries run by
+# qemu in a private user and mount namespace with the device root (C library and SDL 1.2 alone)
+# as qemu's library prefix; then checks what the game did.
 #   device_run.sh ARCH DEVICE_ROOT pad ZIP [WITHOUT_LIB]   scripted keys: effect heard, exit 0
 #   device_run.sh ARCH DEVICE_ROOT term ZIP [WITHOUT_LIB]  runs a few seconds, SIGTERM: exit 0
 # WITHOUT_LIB removes that library from the unpacked bundle first (the fixture that must fail).
-# Exit 77 (skipped) where binfmt_misc or user namespaces are not available.
+# Exit 77 (skipped) where qemu, binfmt_misc, overlay mounts or user namespaces are not available.
 set -euo pipefail
-arch=$1 device_root=$(cd "$2" && pwd) mode=$3 zip=$(cd "$(dirname "$4")" && pwd)/$(basename "$4")
+arch=$1 device_root=$2 mode=$3 zip=$4
 without=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
-
-# ELF header of the architecture's executables, as qemu's binfmt configuration matches them.
-case "$arch" in
-  armel|armhf)
-    magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00'
-    mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-    qemu=/usr/bin/qemu-arm-static cpu=$([ "$arch" = armel ] && echo arm926 || echo cortex-a7) ;;
-  arm64)
-    magic='\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00'
-    mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-    qemu=/usr/bin/qemu-aarch64-static cpu=cortex-a53 ;;
-  *) echo "device_run: no emulated device for '$arch'" >&2; exit 2 ;;
-esac
-[ -x "$qemu" ] || { echo "device_run: no $qemu (qemu-user-static); skipped"; exit 77; }
-if ! unshare -U -r -m sh -c 'mount -t binfmt_misc none /proc/sys/fs/binfmt_misc' 2>/dev/null; then
-  echo "device_run: no binfmt_misc in a private user and mount namespace here; skipped"
-  exit 77
-fi
+try=${SPRITEFW_TRY_BUNDLE:-$here/../../tools/pkg/spritefw-try-bundle}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A folder name the loader would split at ':' and ';' and expand '$LIB' in, as a library path.
 card="$work/SD card;1:\$LIB/Games"
-mkdir -p "$card" "$work/elsewhere"
-(cd "$card" && unzip -q "$zip")
-# Taken whole first: head stopping early would fail the pipe under pipefail.
 entries=$(unzip -Z1 "$zip")
 name=${entries%%/*}
 bundle="$card/$name"
-if [ -n "$without" ]; then
-  [ -f "$bundle/lib/$without" ] || { echo "FAIL: the bundle has no lib/$without to leave out"; exit 1; }
-  rm "$bundle/lib/$without"
-fi
-
-# launch.sh starts the game through the device's loader at the path the game names: in the
-# namespace, the device root's loader is laid over the host's folder of that name.
-loader=$(readelf -l "$bundle/$name" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p')
-[ -n "$loader" ] && [ -e "$device_root$loader" ] || { echo "FAIL: the device root has no loader '$loader'"; exit 1; }
-mkdir "$work/loader"
-cp -L "$device_root$loader" "$work/loader/"
-loader_dir=$(realpath "$(dirname "$loader")")
-if ! unshare -U -r -m sh -c 'mount -t overlay device -o "lowerdir=$1:$2" "$2"' probe "$work/loader" "$loader_dir" 2>/dev/null; then
-  echo "device_run: no overlay mount in a private user and mount namespace here; skipped"
-  exit 77
-fi
-
-# Starts launch.sh in the namespace; called as a background job, whose process unshare, sh
-# and launch.sh each replace by exec, so $! is the game's own process.
-launch() {
-  cd "$work/elsewhere" &&
-  QEMU_LD_PREFIX=$device_root QEMU_CPU=$cpu SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk \
-  SDL_DISKAUDIOFILE="$work/out.raw" SDL_DISKAUDIODELAY=46 \
-  exec unshare -U -r -m sh -c '
-     mount -t binfmt_misc none /proc/sys/fs/binfmt_misc &&
-     printf "%s" ":device:M::$1:$2:$3:F" > /proc/sys/fs/binfmt_misc/register &&
-     mount -t overlay device -o "lowerdir=$4:$5" "$5" &&
-     shift 5 && exec sh "$@"' device "$magic" "$mask" "$qemu" "$work/loader" "$loader_dir" "$bundle/launch.sh" "$@"
-}
+try_args=(--device-root "$device_root" --card "$card" --audio "$work/out.raw" ${without:+--without "$without"})
 
 status=0
-# Waits for the game, killing it if it hangs for five minutes (no helper process left behind).
-finish() {
-  local pid=$1 i
-  for i in $(seq 1 3000); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" || status=$?
-}
 case "$mode" in
   pad)
-    launch 20:right 50:-right 100:space 103:-space 300:escape & pid=$!
-    finish "$pid"
-    echo "$arch $name: exit $status; log: $(grep -m1 '^pad_game:' "$bundle/log.txt" || head -c 300 "$bundle/log.txt")"
-    [ "$status" = 0 ] || { echo "FAIL: exit status $status"; cat "$bundle/log.txt"; exit 1; }
+    bash "$try" "${try_args[@]}" "$arch" "$zip" -- 20:right 50:-right 100:space 103:-space 300:escape \
+      > "$work/try.out" 2>&1 || status=$?
+    [ "$status" = 77 ] && { cat "$work/try.out"; exit 77; }
+    echo "$arch $name: exit $status; log: $(grep -m1 '^pad_game:' "$bundle/log.txt" 2>/dev/null || head -c 300 "$bundle/log.txt" 2>/dev/null)"
+    [ "$status" = 0 ] || { echo "FAIL: exit status $status"; cat "$work/try.out"; exit 1; }
     grep -Eq '^pad_game: 301 frames, player at [0-9]+,120, 1 jumps$' "$bundle/log.txt" ||
       { echo "FAIL: unexpected game output"; cat "$bundle/log.txt"; exit 1; }
     python3 "$here/../install/check_disk_audio.py" "$work/out.raw" "$bundle/data/jump.wav" 0.5
     ;;
   term)
-    launch & pid=$!
-    # Audio output begins after SDL_Init, which made SIGTERM a quit event; then a few seconds more.
-    for _ in $(seq 1 600); do
-      [ -s "$work/out.raw" ] || ! kill -0 "$pid" 2>/dev/null && break
-      sleep 0.1
-    done
-    sleep 3
-    kill -TERM "$pid" 2>/dev/null || true
-    finish "$pid"
-    echo "$arch $name: exit $status after SIGTERM; log: $(head -c 300 "$bundle/log.txt" | tr '\n' ' ')"
-    [ "$status" = 0 ] || { echo "FAIL: exit status $status"; exit 1; }
+    # A few seconds after its audio opened (after SDL_Init, which made SIGTERM a quit event).
+    bash "$try" "${try_args[@]}" --term-after 3 "$arch" "$zip" > "$work/try.out" 2>&1 || status=$?
+    [ "$status" = 77 ] && { cat "$work/try.out"; exit 77; }
+    echo "$arch $name: exit $status after SIGTERM; log: $(head -c 300 "$bundle/log.txt" 2>/dev/null | tr '\n' ' ')"
+    [ "$status" = 0 ] || { echo "FAIL: exit status $status"; cat "$work/try.out"; exit 1; }
     if grep -E 'cannot load|error while loading|cannot open shared object' "$bundle/log.txt"; then
       echo "FAIL: a load failure in log.txt"; exit 1
     fi
@@ -111,4 +49,7 @@ case "$mode" in
     ;;
   *) echo "device_run: unknown mode '$mode'" >&2; exit 2 ;;
 esac
+# The command prints the game's log.txt after its status line.
+grep -q "^spritefw-try-bundle: $arch $name on the device root .*: exit status $status; its log.txt:$" "$work/try.out" ||
+  { echo "FAIL: spritefw-try-bundle did not report the status"; cat "$work/try.out"; exit 1; }
 echo "ok: $arch $name ran as on a device${without:+ (without $without)}"
