@@ -12,7 +12,8 @@
 #include <immintrin.h>
 #define PRESENT_X86 1
 #endif
-#if defined(__aarch64__) || defined(__arm__)
+// NEON needs the hard-float ABI on 32-bit ARM (armhf); armel's soft-float ABI has none.
+#if defined(__aarch64__) || (defined(__arm__) && defined(__ARM_PCS_VFP))
 #include <arm_neon.h>
 #define PRESENT_NEON 1
 #endif
@@ -266,11 +267,13 @@ bool DoubleFast(const std::uint16_t *src, int srcPitch, int width, int height, s
     else
         Double16Sse2(src, srcPitch, width, height, dst, dstPitch);
     return true;
-#elif defined(PRESENT_NEON)
+#elif defined(PRESENT_NEON) || defined(PRESENT_ARM_WORDS)
+#if defined(PRESENT_NEON)
     if (HasNeon()) {
         Double16Neon(src, srcPitch, width, height, dst, dstPitch);
         return true;
     }
+#endif
 #if defined(PRESENT_ARM_WORDS)
     Double16ArmWords(src, srcPitch, width, height, dst, dstPitch);
     return true;
