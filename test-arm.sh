@@ -59,7 +59,9 @@ bash tests/bundle/floor_configure_case.sh "$PWD/cmake/toolchain-$arch.cmake" "$s
 # library built for the port in its multiarch folder, Depends from the port's shlibs files,
 # lintian-clean, and the -dev package installable beside the host's (Multi-Arch: same).
 # Taken whole first: a failing command must stop the script, which a process substitution hides.
-listed=$(bash tools/pkg/make-deb --arch "$arch" --sysroot "$sysroot")
+# --install: the packages unpacked into the sysroot as well, which the README's shipping
+# commands then build a game against.
+listed=$(bash tools/pkg/make-deb --arch "$arch" --sysroot "$sysroot" --install -j "$jobs")
 mapfile -t debs <<<"$listed"
 listed=$(bash tools/pkg/make-deb)
 mapfile -t host_debs <<<"$listed"
@@ -71,7 +73,18 @@ if bash tests/install/deb_for_port.sh "$arch" "${host_debs[@]}" >/dev/null 2>&1;
 fi
 bash tests/install/lintian_clean.sh "${debs[@]}"
 bash tests/install/multiarch_same.sh "${host_debs[1]}" "${debs[1]}"
-step "packages checked"
+# The pad game built as the README ships it: from the sysroot's installed examples, with its
+# toolchain file and CMake package (the host's -dev package has the same files).
+rm -rf "build-$arch-shipped"
+env -u CC -u CXX cmake -S "$sysroot/usr/share/spritefw/examples" -B "build-$arch-shipped" \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/$sysroot/usr/share/spritefw/cmake/toolchain-$arch.cmake" \
+  -DSPRITEFW_SYSROOT="$PWD/$sysroot" >/dev/null
+cmake --build "build-$arch-shipped" --target pad_game -j "$jobs" >/dev/null
+grep -q "^spritefw_DIR:PATH=$PWD/$sysroot/usr/lib/$triplet/cmake/spritefw$" "build-$arch-shipped/CMakeCache.txt" ||
+  { echo "FAIL: the shipped build did not take the sysroot's installed CMake package" >&2; exit 1; }
+file -b "build-$arch-shipped/pad_game" | grep -q "$([ "$arch" = arm64 ] && echo aarch64 || echo ARM)" ||
+  { echo "FAIL: build-$arch-shipped/pad_game is not an $arch program" >&2; exit 1; }
+step "packages checked, a game built against them in the sysroot"
 
 # The game bundles for ARCH, their contents, and both run as on a device of each class a
 # firmware is like (tools/pkg/make-device-root: today's Debian; the floor release with classic

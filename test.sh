@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite with CTest, as a sequence of named legs
 # (docs/test-legs.md): the system's SDL 1.2, a second SDL 1.2, the Debian package in a throwaway
-# root, the sanitizers, the armel, armhf and arm64 cross builds under qemu, and a fresh minimal
-# Debian 13. A leg the machine cannot give is skipped with its reason; a closing summary names
-# each leg's result.
+# root, the sanitizers, the armel, armhf and arm64 cross builds under qemu, a fresh minimal
+# Debian 13, and the pad game's bundle on whole emulated handhelds. A leg the machine cannot
+# give is skipped with its reason; a closing summary names each leg's result.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/apt/packages.sh
@@ -104,4 +104,8 @@ leg asan     SPRITEFW_TEST_ASAN    legs_probe_sanitizers                       l
 leg armel    SPRITEFW_TEST_ARMEL   'legs_probe_port armel'                     ./test-arm.sh armel
 leg armhf    SPRITEFW_TEST_ARMHF   'legs_probe_port armhf'                     ./test-arm.sh armhf
 leg arm64    SPRITEFW_TEST_ARM64   'legs_probe_port arm64'                     ./test-arm.sh arm64
+# The pad game's bundle booted on a whole emulated handheld of the port (about 2 minutes each;
+# the first run downloads the port's kernel, about 40 MB).
+leg emu-armhf SPRITEFW_TEST_EMU_ARMHF 'bash tests/emulated/emu_test.sh --probe armhf' bash tests/emulated/emu_test.sh armhf
+leg emu-arm64 SPRITEFW_TEST_EMU_ARM64 'bash tests/emulated/emu_test.sh --probe arm64' bash tests/emulated/emu_test.sh arm64
 legs_end

@@ -15,8 +15,12 @@ install(TARGETS spritefw spritefw_shared EXPORT spritefwTargets
 install(FILES ${SPRITEFW_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/spritefw COMPONENT dev)
 
 install(EXPORT spritefwTargets NAMESPACE spritefw:: DESTINATION ${SPRITEFW_CMAKE_DIR} COMPONENT dev)
+# The text overlay's font, for games that have none of their own (and for their bundles).
+set(SPRITEFW_FONT_DIR ${CMAKE_INSTALL_DATADIR}/spritefw)
+install(FILES ${PROJECT_SOURCE_DIR}/data/ascii.bmp DESTINATION ${SPRITEFW_FONT_DIR} COMPONENT dev)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/spritefwConfig.cmake.in
-  ${PROJECT_BINARY_DIR}/spritefwConfig.cmake INSTALL_DESTINATION ${SPRITEFW_CMAKE_DIR})
+  ${PROJECT_BINARY_DIR}/spritefwConfig.cmake INSTALL_DESTINATION ${SPRITEFW_CMAKE_DIR}
+  PATH_VARS SPRITEFW_FONT_DIR)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/spritefwConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/spritefwConfig.cmake ${PROJECT_BINARY_DIR}/spritefwConfigVersion.cmake
@@ -48,40 +52,47 @@ install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/ DESTINATION ${CMAKE_INSTALL_D
         COMPONENT dev OPTIONAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/cross-kit.cmake)
-# The cross kit's command has its manual page, compressed as Debian installs them.
-execute_process(COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/docs/man/spritefw-sysroot.1
-                OUTPUT_FILE ${PROJECT_BINARY_DIR}/spritefw-sysroot.1.gz RESULT_VARIABLE SPRITEFW_GZIP_STATUS)
-if(NOT SPRITEFW_GZIP_STATUS EQUAL 0)
-  message(FATAL_ERROR "gzip failed on the manual page: ${SPRITEFW_GZIP_STATUS}")
-endif()
-install(FILES ${PROJECT_BINARY_DIR}/spritefw-sysroot.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT dev)
+# The cross kit's commands have their manual pages, compressed as Debian installs them.
+foreach(page spritefw-sysroot spritefw-try-bundle)
+  execute_process(COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/docs/man/${page}.1
+                  OUTPUT_FILE ${PROJECT_BINARY_DIR}/${page}.1.gz RESULT_VARIABLE SPRITEFW_GZIP_STATUS)
+  if(NOT SPRITEFW_GZIP_STATUS EQUAL 0)
+    message(FATAL_ERROR "gzip failed on the manual page ${page}.1: ${SPRITEFW_GZIP_STATUS}")
+  endif()
+  install(FILES ${PROJECT_BINARY_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT dev)
+endforeach()
 
 # Debian's copyright file (machine-readable format) from LICENSE, and the changelog, both
 # byte-identical whatever the architecture, so the -dev packages of two ports can share a root.
 set(SPRITEFW_DEB_MAINTAINER "the spritefw developers <spritefw@example.org>"
     CACHE STRING "Maintainer of the Debian packages")
-file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SPRITEFW_LICENSE_LINES)
-list(GET SPRITEFW_LICENSE_LINES 0 SPRITEFW_COPYRIGHT_LINE)
-string(REGEX REPLACE "^Copyright \\(C\\) " "" SPRITEFW_COPYRIGHT_LINE "${SPRITEFW_COPYRIGHT_LINE}")
-list(REMOVE_AT SPRITEFW_LICENSE_LINES 0)
+# LICENSE is read whole: file(STRINGS) would split its lines at each ';' as a CMake list does,
+# and the zlib licence's notice must reach the package unaltered.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE SPRITEFW_LICENSE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+if(NOT SPRITEFW_LICENSE MATCHES "^Copyright \\(C\\) ([^\n]*)\n")
+  message(FATAL_ERROR "LICENSE does not start with a 'Copyright (C) ' line")
+endif()
+set(SPRITEFW_COPYRIGHT_LINE "${CMAKE_MATCH_1}")
+# The copyright line and the blank lines after it are not part of the text (REGEX REPLACE
+# would anchor "^" again after each match, so the text is cut with FIND and SUBSTRING).
+string(FIND "${SPRITEFW_LICENSE}" "\n" SPRITEFW_AT)
+math(EXPR SPRITEFW_AT "${SPRITEFW_AT} + 1")
+string(SUBSTRING "${SPRITEFW_LICENSE}" ${SPRITEFW_AT} -1 SPRITEFW_LICENSE)
+while(SPRITEFW_LICENSE MATCHES "^\n")
+  string(SUBSTRING "${SPRITEFW_LICENSE}" 1 -1 SPRITEFW_LICENSE)
+endwhile()
+string(REGEX REPLACE "\n+$" "" SPRITEFW_LICENSE "${SPRITEFW_LICENSE}")
+# The copyright format's continuation lines: each line indented by one space, a blank one as " .".
+string(REPLACE "\n\n" "\n.\n" SPRITEFW_LICENSE "${SPRITEFW_LICENSE}")
+string(REPLACE "\n" "\n " SPRITEFW_LICENSE "${SPRITEFW_LICENSE}")
 set(SPRITEFW_COPYRIGHT "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: spritefw
 
 Files: *
 Copyright: ${SPRITEFW_COPYRIGHT_LINE}
-License: Zlib")
-set(SPRITEFW_LICENSE_STARTED OFF)
-foreach(line IN LISTS SPRITEFW_LICENSE_LINES)
-  if(line STREQUAL "")
-    # The blank line after the copyright line is not part of the text.
-    if(SPRITEFW_LICENSE_STARTED)
-      string(APPEND SPRITEFW_COPYRIGHT "\n .")
-    endif()
-  else()
-    set(SPRITEFW_LICENSE_STARTED ON)
-    string(APPEND SPRITEFW_COPYRIGHT "\n ${line}")
-  endif()
-endforeach()
+License: Zlib
+ ${SPRITEFW_LICENSE}")
 file(WRITE ${PROJECT_BINARY_DIR}/deb/copyright "${SPRITEFW_COPYRIGHT}\n")
 set(SPRITEFW_MAINTAINER "${SPRITEFW_DEB_MAINTAINER}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/deb/changelog.in ${PROJECT_BINARY_DIR}/deb/changelog @ONLY)

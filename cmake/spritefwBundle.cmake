@@ -6,6 +6,11 @@
 # includes it too. PAD names the pad map the bundle's launch.sh chooses (SPRITEFW_PAD) unless the
 # player sets one.
 set(SPRITEFW_BUNDLE_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
+# The font a bundle gets when its DATA has no ascii.bmp: the installed package names its own
+# copy before including this file; in the framework's tree it is the one in data/.
+if(NOT SPRITEFW_FONT)
+  set(SPRITEFW_FONT ${CMAKE_CURRENT_LIST_DIR}/../data/ascii.bmp)
+endif()
 
 function(spritefw_add_bundle target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DATA;NAME;VERSION;PAD" "")
@@ -62,13 +67,23 @@ function(spritefw_add_bundle target)
   endif()
 
   file(GLOB_RECURSE data_files CONFIGURE_DEPENDS "${data}/*")
+  # The text overlay reads ascii.bmp from data/: a game without its own gets the framework's.
+  set(font "")
+  if(NOT EXISTS "${data}/ascii.bmp")
+    if(NOT EXISTS "${SPRITEFW_FONT}")
+      message(FATAL_ERROR "spritefw_add_bundle(${target}): ${data} has no ascii.bmp and the framework's font ${SPRITEFW_FONT} is missing")
+    endif()
+    get_filename_component(font "${SPRITEFW_FONT}" ABSOLUTE)
+    message(STATUS "spritefw_add_bundle(${target}): ${data} has no ascii.bmp; the bundle gets the framework's font ${font}")
+  endif()
   set(zip "${CMAKE_CURRENT_BINARY_DIR}/${name}-${arch}.zip")
   add_custom_command(OUTPUT "${zip}"
     COMMAND "${CMAKE_COMMAND}" "-DBINARY=$<TARGET_FILE:${target}>" "-DDATA=${data}" "-DNAME=${name}"
             "-DARCH=${arch}" "-DVERSION=${version}" "-DPAD=${arg_PAD}" "-DSYSROOT=${sysroot}"
             "-DTRIPLET=${CMAKE_LIBRARY_ARCHITECTURE}" "-DREADELF=${readelf}" "-DSTRIP=${CMAKE_STRIP}"
-            "-DOUTPUT=${zip}" "-DGLIBC_FLOOR=${SPRITEFW_GLIBC_FLOOR}" -P "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
-    DEPENDS ${target} ${data_files} "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
+            "-DFONT=${font}" "-DOUTPUT=${zip}" "-DGLIBC_FLOOR=${SPRITEFW_GLIBC_FLOOR}"
+            -P "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
+    DEPENDS ${target} ${data_files} ${font} "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
             "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/launch.sh.in"
     COMMENT "Bundle ${name}-${arch}.zip"
     VERBATIM)

@@ -8,6 +8,8 @@
 // For tests it takes key events as arguments: "FRAME:KEY" presses a key at that frame,
 // "FRAME:-KEY" releases it (KEY: up, down, left, right, space, escape), "FRAME:quit"
 // closes the window. With SDL_VIDEODRIVER=dummy it then runs without a display.
+// pad_game_test.sh beside it tests the game headless through the frame loop's variables
+// instead (fixed steps, a pad script, a quit after N frames, frame hashes).
 #include <spritefw/spritefw.h>
 
 #include <SDL.h>

@@ -54,7 +54,7 @@ inline void Painter_DrawSprites(SDL_Surface *screen, const std::vector<Sprite> &
     }
 }
 
-// A text overlay of its own, drawn and flushed as the module first did it.
+// A text overlay of its own, drawn and flushed with plain SDL blits.
 struct PainterText {
     SDL_Surface *overlay;
     SDL_Surface *font;
@@ -74,16 +74,10 @@ inline void PainterText_DrawString(const PainterText &text, const std::string &s
 
 inline void PainterText_Flush(const PainterText &text, SDL_Surface *screen, const std::vector<std::string> &lines)
 {
-    int widest = 0;
-    for (std::size_t i = 0; i < lines.size(); i++) {
-        const std::string line = lines[i].substr(0, TEXT_LINE_SIZE - 1);
-        PainterText_DrawString(text, line, 0, GLYPH_SIZE * static_cast<int>(i));
-        widest = std::max(widest, GLYPH_SIZE * static_cast<int>(line.size()));
-    }
-    if (widest > 0) {
-        SDL_Rect source = {0, 0, static_cast<Uint16>(widest), static_cast<Uint16>(GLYPH_SIZE * lines.size())};
-        SDL_Rect dest = source;
-        SDL_BlitSurface(text.overlay, &source, screen, &dest);
-        SDL_FillRect(text.overlay, nullptr, 0);
-    }
+    for (std::size_t i = 0; i < lines.size(); i++)
+        PainterText_DrawString(text, lines[i].substr(0, TEXT_LINE_SIZE - 1), 0, GLYPH_SIZE * static_cast<int>(i));
+    // Everything on the overlay shows, the lines and the strings drawn before them; its
+    // colour key leaves the rest of the screen as it was.
+    SDL_BlitSurface(text.overlay, nullptr, screen, nullptr);
+    SDL_FillRect(text.overlay, nullptr, 0);
 }

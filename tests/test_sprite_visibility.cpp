@@ -256,10 +256,30 @@ void DrawAsTheGame(SDL_Surface *screen, std::mt19937 &random)
     }
 }
 
-TEST_F(SpriteVisibilityTest, RandomFramesEqualThePaintersFrame)
+// 3,000 seeded frames in six parts of their own seeds, so that ctest -j runs them side by
+// side; under AddressSanitizer, some ten times slower, each part runs its first 250 frames.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int FRAMES_PER_PART = 250;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int FRAMES_PER_PART = 250;
+#else
+constexpr int FRAMES_PER_PART = 500;
+#endif
+#else
+constexpr int FRAMES_PER_PART = 500;
+#endif
+
+class SpriteVisibilityPartTest : public SpriteVisibilityTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SpriteVisibilityPartTest, RandomFramesEqualThePaintersFrame)
 {
-    CheckRandomFrames(20261216, 3000);
+    const int part = GetParam();
+    CheckRandomFrames(static_cast<std::uint32_t>(20261216 + 7919 * part), FRAMES_PER_PART);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SpriteVisibilityPartTest, ::testing::Range(0, 6),
+                         [](const ::testing::TestParamInfo<int> &info) { return "Part" + std::to_string(info.param); });
 
 // Every frame: a random sprite table, sometimes a clip rectangle, queued lines and strings
 // drawn anywhere on the overlay, sometimes the game's own drawing on the screen; the frame

@@ -115,6 +115,9 @@ void FillSurface(SDL_Surface *surface, Uint16 value)
     return SurfaceIs(surface, Picture(surface->w, surface->h, value));
 }
 
+std::vector<Uint16> ScreenPixels(SDL_Surface *surface);
+void SetScreenPixels(SDL_Surface *surface, const std::vector<Uint16> &pixels);
+
 class TextTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -270,21 +273,32 @@ TEST_P(TextCoverTest, OnlyTheCoveredRectangleIsCopiedThenTheOverlayIsCleared)
     EXPECT_EQ(Text_State()->lineCount, 0);
 }
 
-// Whatever was drawn on the overlay since the last clear is cleared by the next flush
-// that shows text, also strings drawn outside the lines and partly off the overlay.
-TEST_F(TextTest, FlushClearsEverythingDrawnSinceTheLastClear)
+// Whatever was drawn on the overlay since the last clear is shown by the next flush and
+// cleared by it, also strings drawn outside the lines and partly off the overlay.
+TEST_F(TextTest, FlushShowsAndClearsEverythingDrawnSinceTheLastClear)
 {
     WriteSheet(128, 128);
     Start();
     Text_DrawString("far", 250, 200);
     Text_DrawString("edge", -12, 236);
     Text_DrawString("wide", 300, -3);
-    // Nothing queued: no copy and no clear, so the strings stay for the next flush.
+    // Nothing queued: the strings alone are shown, then the overlay is clean again.
     Text_Flush(base);
-    EXPECT_FALSE(SurfaceIsAll(Text_State()->overlay, 0));
-    EXPECT_TRUE(SurfaceIsAll(Screen(), BACKGROUND));
+    EXPECT_TRUE(SurfaceIsAll(Text_State()->overlay, 0));
+    Picture strings(320, 240, BACKGROUND);
+    strings.Rect(250, 200, 24, 8, CellColour('r'));
+    strings.Rect(250, 200, 8, 8, CellColour('f'));
+    strings.Rect(258, 200, 8, 8, CellColour('a'));
+    strings.Rect(0, 236, 4, 4, CellColour('d'));
+    strings.Rect(4, 236, 8, 4, CellColour('g'));
+    strings.Rect(12, 236, 8, 4, CellColour('e'));
+    strings.Rect(300, 0, 8, 5, CellColour('w'));
+    strings.Rect(308, 0, 8, 5, CellColour('i'));
+    strings.Rect(316, 0, 4, 5, CellColour('d'));
+    EXPECT_TRUE(SurfaceIs(Screen(), strings));
 
-    Text_DrawString("mid", 100, 100);
+    // The next frame shows only its own lines: nothing of the strings comes back.
+    FillSurface(Screen(), BACKGROUND);
     Text_Print("ab");
     Text_Flush(base);
     EXPECT_TRUE(SurfaceIsAll(Text_State()->overlay, 0));
@@ -292,13 +306,156 @@ TEST_F(TextTest, FlushClearsEverythingDrawnSinceTheLastClear)
     expected.Line("ab", 0);
     EXPECT_TRUE(SurfaceIs(Screen(), expected));
 
-    // The next frame starts from a clean overlay.
+    // A frame with neither lines nor strings leaves the screen as the sprites left it.
     FillSurface(Screen(), BACKGROUND);
-    Text_Print("a");
     Text_Flush(base);
-    Picture next(320, 240, BACKGROUND);
-    next.Line("a", 0);
-    EXPECT_TRUE(SurfaceIs(Screen(), next));
+    EXPECT_TRUE(SurfaceIsAll(Screen(), BACKGROUND));
+}
+
+// A string the game draws, as the painter sees it: where it starts.
+struct Placed {
+    std::string text;
+    int x;
+    int y;
+};
+
+// The sheet the string tests draw with: speckled cells whose pixel 0 is transparent, so
+// that what lies under a glyph shows through its holes.
+Uint16 SpeckledCell(unsigned code, int x, int y)
+{
+    const unsigned h = (code * 2654435761u) ^ (static_cast<unsigned>(x * 8 + y + 1) * 40503u);
+    return static_cast<Uint16>(h % 3 == 0 ? 0 : (h >> 7) | 1);
+}
+
+// The frame a painter expects: onto the background, every string in the order drawn, then
+// every queued line from the top left, each glyph pixel by pixel where the sheet has it and
+// it is not 0, inside the overlay and the screen's clip rectangle.
+Picture PaintText(const std::vector<Uint16> &background, int width, int height, const SDL_Rect &clip, int sheetW,
+                  int sheetH, const std::vector<Placed> &strings, const std::vector<std::string> &lines)
+{
+    Picture picture(width, height, 0);
+    picture.pixels = background;
+    std::vector<Placed> all = strings;
+    for (std::size_t i = 0; i < lines.size() && i < 20; i++)
+        all.push_back({lines[i].substr(0, 127), 0, 8 * static_cast<int>(i)});
+    for (const Placed &p : all)
+        for (std::size_t k = 0; k < p.text.size(); k++) {
+            const unsigned code = static_cast<unsigned char>(p.text[k]);
+            for (int r = 0; r < 8; r++)
+                for (int c = 0; c < 8; c++) {
+                    const int sx = 8 * static_cast<int>(code % 16) + c;
+                    const int sy = 8 * static_cast<int>(code / 16) + r;
+                    const long long x = p.x + 8LL * static_cast<long long>(k) + c;
+                    const long long y = p.y + r;
+                    if (sx >= sheetW || sy >= sheetH || x < clip.x || y < clip.y || x >= clip.x + clip.w ||
+                        y >= clip.y + clip.h || x >= width || y >= height)
+                        continue;
+                    const Uint16 value = SpeckledCell(code, c, r);
+                    if (value != 0)
+                        picture.Set(static_cast<int>(x), static_cast<int>(y), value);
+                }
+        }
+    return picture;
+}
+
+struct StringCase {
+    const char *name;
+    std::vector<Placed> strings;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const StringCase &c, std::ostream *os) { *os << c.name; }
+
+class TextStringTest : public TextTest, public ::testing::WithParamInterface<StringCase> {};
+
+// Strings drawn with Text_DrawString show at their place in the frame's flush, cut at the
+// screen's edges, under the queued lines where they meet, and the next frame starts clean.
+TEST_P(TextStringTest, StringsShowWhereTheyAreDrawnInTheirFrameOnly)
+{
+    const StringCase &c = GetParam();
+    WriteSheet(128, 128, SpeckledCell);
+    Start();
+    const std::vector<Uint16> background(320 * 240, BACKGROUND);
+    const SDL_Rect whole = {0, 0, 320, 240};
+    for (const Placed &p : c.strings)
+        Text_DrawString(p.text.c_str(), p.x, p.y);
+    for (const std::string &line : c.lines)
+        Text_Print(line.c_str());
+    Text_Flush(base);
+    EXPECT_TRUE(SurfaceIs(Screen(), PaintText(background, 320, 240, whole, 128, 128, c.strings, c.lines)));
+    EXPECT_TRUE(SurfaceIsAll(Text_State()->overlay, 0));
+    EXPECT_EQ(Text_State()->lineCount, 0);
+
+    // The frame after it: the same lines, no strings.
+    FillSurface(Screen(), BACKGROUND);
+    for (const std::string &line : c.lines)
+        Text_Print(line.c_str());
+    Text_Flush(base);
+    EXPECT_TRUE(SurfaceIs(Screen(), PaintText(background, 320, 240, whole, 128, 128, {}, c.lines)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, TextStringTest,
+    ::testing::Values(StringCase{"MiddleOfTheScreen", {{"GAME OVER", 60, 116}}, {}},
+                      StringCase{"BesideTheDebugLines", {{"Score 120", 200, 8}}, {"1", "Work Time : W00/D00/16", "Frame Skip : 0"}},
+                      StringCase{"OverTheQueuedLines", {{"OVER", 4, 3}, {"abcdefgh", 0, 8}}, {"abc", "0123456789"}},
+                      StringCase{"CutAtEveryEdge", {{"left", -13, 50}, {"top", 100, -5}, {"right", 300, 90}, {"bottom", 150, 236}, {"corner", 315, 237}}, {}},
+                      StringCase{"WhollyOffTheScreen", {{"gone", 320, 10}, {"gone", -32, 10}, {"gone", 10, 240}, {"gone", 10, -8}}, {"x"}},
+                      StringCase{"StringsOverEachOther", {{"AAAA", 40, 40}, {"BBBB", 44, 43}}, {}},
+                      StringCase{"EmptyStringAndEmptyLines", {{"", 100, 100}, {"z", 100, 100}}, {"", ""}}),
+    [](const ::testing::TestParamInfo<StringCase> &info) { return std::string(info.param.name); });
+
+// Seeded frames of strings anywhere (also partly or wholly off the screen),
+// random lines and clip rectangles, against the painter.
+TEST_F(TextTest, RandomStringsAndLinesEqualThePaintersFrame)
+{
+    for (const int sheetSize : {128, 60}) {
+        WriteSheet(sheetSize, sheetSize, SpeckledCell);
+        Start(301, 217);
+        SDL_Surface *screen = Screen();
+        std::mt19937 random(static_cast<std::uint32_t>(sheetSize * 31 + 7));
+        for (int round = 0; round < 80; round++) {
+            std::vector<Uint16> background(static_cast<std::size_t>(screen->w * screen->h));
+            for (Uint16 &pixel : background)
+                pixel = static_cast<Uint16>(random());
+            SDL_Rect clip = {0, 0, static_cast<Uint16>(screen->w), static_cast<Uint16>(screen->h)};
+            if (random() % 3 == 0) {
+                clip.x = static_cast<Sint16>(random() % static_cast<unsigned>(screen->w));
+                clip.y = static_cast<Sint16>(random() % static_cast<unsigned>(screen->h));
+                clip.w = static_cast<Uint16>(1 + random() % 200);
+                clip.h = static_cast<Uint16>(1 + random() % 160);
+            }
+            std::vector<Placed> strings(random() % 5);
+            for (Placed &p : strings) {
+                p.text.resize(random() % 12);
+                for (char &ch : p.text)
+                    ch = static_cast<char>(1 + random() % 255);
+                p.x = static_cast<int>(random() % 400) - 60;
+                p.y = static_cast<int>(random() % 300) - 30;
+            }
+            std::vector<std::string> lines(random() % 6);
+            for (std::string &line : lines) {
+                line.resize(random() % 30);
+                for (char &ch : line)
+                    ch = static_cast<char>(1 + random() % 255);
+            }
+            SDL_SetClipRect(screen, nullptr);
+            SetScreenPixels(screen, background);
+            SDL_SetClipRect(screen, &clip);
+            for (const Placed &p : strings)
+                Text_DrawString(p.text.c_str(), p.x, p.y);
+            for (const std::string &line : lines)
+                Text_Print(line.c_str());
+            Text_Flush(base);
+            SDL_SetClipRect(screen, nullptr);
+            ASSERT_TRUE(SurfaceIs(screen, PaintText(background, screen->w, screen->h, clip, sheetSize, sheetSize,
+                                                    strings, lines)))
+                << "sheet " << sheetSize << ", round " << round;
+            ASSERT_TRUE(SurfaceIsAll(Text_State()->overlay, 0)) << "round " << round;
+        }
+        SpriteBase_Destroy(base);
+        base = nullptr;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TextCoverTest,

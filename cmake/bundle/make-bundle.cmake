@@ -4,8 +4,8 @@
 # lib/fallback/ (what else SDL 1.2 needs) and bundle.json, zipped into OUTPUT. With GLIBC_FLOOR, a
 # file that needs a newer glibc, or a C++ runtime version the bundled one lacks, is an error
 # naming the file, symbol and version.
-# -D: BINARY DATA NAME ARCH VERSION SYSROOT TRIPLET READELF STRIP OUTPUT, PAD (may be empty)
-#     [GLIBC_FLOOR]
+# -D: BINARY DATA NAME ARCH VERSION SYSROOT TRIPLET READELF STRIP OUTPUT, PAD (may be empty),
+#     FONT: a font to put in data/ as ascii.bmp (empty when DATA has its own), [GLIBC_FLOOR]
 # ZIP_LISTS and COMMAND_ERROR_IS_FATAL: CMake 3.19 (Debian 12 has 3.25).
 cmake_minimum_required(VERSION 3.19)
 
@@ -152,6 +152,9 @@ set(top "${stage}/${NAME}")
 file(REMOVE_RECURSE "${stage}")
 file(MAKE_DIRECTORY "${top}/lib")
 file(COPY "${DATA}/" DESTINATION "${top}/data")
+if(FONT)
+  configure_file("${FONT}" "${top}/data/ascii.bmp" COPYONLY)
+endif()
 
 # The game without its build tree's RUNPATH (launch.sh names the bundle's lib/ to the loader),
 # and without its symbols.

@@ -67,6 +67,30 @@ using FrameLoopHook = void (*)(void *userData, const FrameLoop *loop);
 /// Runs the paced loop until a quit is asked (Escape, q, the window's close): each frame
 /// polls the input and runs one logic step, or more after a slow frame (the frame skip),
 /// calls beforeRender (may be null), renders with SpriteBase_Render and waits out the rest
-/// of FRAME_MS. Prints nothing of its own. Honours `SPRITEFW_SAVE_FRAME`. Returns the
-/// number of frames rendered; 0 at once for a null base or step.
+/// of FRAME_MS. Prints nothing of its own. Returns the number of frames rendered; 0 at
+/// once for a null base or step.
+///
+/// For a game's own headless tests (with `SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy`,
+/// run by its ctest) it reads these environment variables:
+/// - `SPRITEFW_FIXED_STEP=1`: one logic step a frame and no waiting: the loop's clock is
+///   virtual and advances FRAME_MS a frame, so the debug lines read W00/D00/16 and frame
+///   skip 0, and step N is frame N on every machine (SDL_GetTicks itself is not changed).
+/// - `SPRITEFW_QUIT_AFTER=N`: returns after the Nth frame, rendered in full.
+/// - `SPRITEFW_INPUT_SCRIPT=FILE`: the pads' bits come from FILE, not from the keyboard
+///   and joysticks (a quit still ends the loop). A line `STEP PAD0 [PAD1]` holds those
+///   bits from logic step STEP (from 1, rising from line to line) until the next line; a
+///   pad is hex from 0 to fff (`0x` optional) or PAD_ names joined by `|`
+///   (`PAD_LEFT|PAD_BUTTON1`); PAD1 left out is 0, and so are both pads before the first
+///   line. `#` starts a comment; blank lines are skipped.
+/// - `SPRITEFW_FRAME_HASHES=FILE`: one line a frame, `STEP HASH`: the step count and
+///   the FNV-1a 64-bit hash (16 hex digits) of the frame as shown, sprites and text, over
+///   its pixels row by row from the top, each 16-bit pixel as two bytes, low byte first.
+/// - `SPRITEFW_SAVE_FRAME=N:FILE`: writes frame N (from 1) to FILE as a BMP; in the fixed
+///   step, the frame of logic step N.
+///
+/// A value that cannot be right (a fixed step other than 0 or 1, a count that is not a
+/// whole number from 1, an empty file name), a script that does not read, a bad line, a
+/// line whose step the run never reaches, or a hash file that cannot be written ends the
+/// process with status 1 after one line on standard error naming the variable, or the
+/// script's file and line. `SPRITEFW_VERBOSE=1` (game.h) tells what is ignored silently.
 SPRITEFW_API int FrameLoop_Run(SpriteBase *base, FrameLoopStep step, FrameLoopHook beforeRender, void *userData);

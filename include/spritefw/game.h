@@ -11,6 +11,14 @@
 ///   centred in black. The game's screen stays the size it asked for.
 /// - `SPRITEFW_PAD=NAME` or `FILE`: a device's pad map beside the default ones (docs/handheld.md).
 /// - `SPRITEFW_SAVE_FRAME=N:FILE`: FrameLoop_Run writes its Nth frame (from 1) to FILE as a BMP.
+/// - `SPRITEFW_FIXED_STEP`, `SPRITEFW_QUIT_AFTER`, `SPRITEFW_INPUT_SCRIPT`,
+///   `SPRITEFW_FRAME_HASHES`: a game's own headless tests, see FrameLoop_Run (frame_loop.h).
+/// - `SPRITEFW_VERBOSE=1`: tells once each, one line on standard error, what is otherwise
+///   ignored silently: no sound list, a sound list line skipped (or read otherwise than it
+///   looks) and why, music that does not load, a sound slot played that holds nothing, text
+///   queued or drawn without a font, more than 20 lines in a frame, and a shown sprite
+///   wholly off the screen for 120 frames (FrameLoop_Run). Comments (`#`) and blank lines of
+///   the sound list are not told. Unset or 0: off; another value is off and told in one line.
 #pragma once
 
 #include <spritefw/export.h>

@@ -2,8 +2,13 @@
 /// Debug text overlay: up to 20 queued lines per frame in an 8 x 8 bitmap font.
 ///
 /// The font is `ascii.bmp` in the working directory: 16 cells of 8 x 8 pixels a row, one
-/// for each byte value, colour 0 transparent. SpriteBase_Create starts the overlay and
-/// SpriteBase_Render draws the queued lines over the sprites.
+/// for each byte value, colour 0 transparent. The framework installs one as
+/// `share/spritefw/ascii.bmp` under its prefix (`/usr/share/spritefw/ascii.bmp` from the
+/// Debian package; `SPRITEFW_FONT` in the CMake package names it): copy it beside a game's
+/// data, or let `spritefw_add_bundle` put it in a bundle whose data has none.
+/// SpriteBase_Create starts the overlay and SpriteBase_Render draws the queued lines and the
+/// strings drawn with Text_DrawString over
+/// the sprites.
 #pragma once
 
 #include <spritefw/export.h>
@@ -17,5 +22,9 @@ constexpr int GLYPH_SIZE = 8;       ///< Width and height of a font cell in pixe
 
 /// Queues a copy of one line (up to 127 characters) for the next SpriteBase_Render.
 SPRITEFW_API void Text_Print(const char *text);
-/// Draws a string onto the overlay with its first glyph's top-left corner at (x, y).
+/// Draws a string onto the overlay with its first glyph's top-left corner at (x, y), 8
+/// pixels a character, anywhere on the screen (what falls off its edges is cut). It shows
+/// in the next SpriteBase_Render, over the sprites, together with the queued lines (drawn
+/// over it where they meet), and only in that frame: draw it again every frame it is to
+/// stay. Nothing is drawn while the font is missing.
 SPRITEFW_API void Text_DrawString(const char *text, int x, int y);

@@ -6,12 +6,21 @@
 #include <spritefw/sprite_base.h>
 #include <spritefw/text.h>
 #include "frame/frame_loop_internal.h"
+#include "frame/headless_run_internal.h"
+#include "input/input_state_internal.h"
+#include "report/verbose_internal.h"
+#include "sprite/sprite_internal.h"
 
 #include <SDL.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <array>
+#include <cinttypes>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -135,13 +144,83 @@ struct RunState {
     int frames;
     int saveFrame; // 0: none
     const char *saveFile;
+    HeadlessRun headless;
+    const FrameLoop *loop;
+    Uint32 virtualNow; // the loop's clock in the fixed step
+    std::FILE *hashes; // null: none
+    std::array<int, MAX_SPRITES> framesOffScreen; // when verbose: frames each sprite was wholly off
 };
 
-// The ops of a game's loop: SDL's clock, the pads, the debug text and the sprite base.
-Uint32 Ticks(void *) { return SDL_GetTicks(); }
-void Delay(void *, Uint32 ms) { SDL_Delay(ms); }
-void Poll(void *) { Input_Poll(); }
-int QuitRequested(void *) { return Input_QuitRequested(); }
+// Frames a shown sprite may stay wholly off the screen before SPRITEFW_VERBOSE tells it: 2 s.
+constexpr int OFF_SCREEN_FRAMES = 120;
+
+// True when nothing of a shown sprite can reach the screen: its rectangle, or the square
+// box its turned and scaled picture is drawn in (taken generously), lies past an edge.
+bool IsOffScreen(const Sprite &sprite, int width, int height)
+{
+    double x1 = sprite.x, y1 = sprite.y, x2 = double(sprite.x) + sprite.w, y2 = double(sprite.y) + sprite.h;
+    if (sprite.scaleX != 1.0f || sprite.scaleY != 1.0f || sprite.angle != 0.0f) {
+        const double scale = std::fmax(std::fabs(double(sprite.scaleX)), std::fabs(double(sprite.scaleY)));
+        const double half = std::hypot(double(sprite.w), double(sprite.h)) * scale / 2 + 2;
+        const double cx = sprite.x + sprite.w / 2, cy = sprite.y + sprite.h / 2;
+        x1 = cx - half;
+        y1 = cy - half;
+        x2 = cx + half;
+        y2 = cy + half;
+    }
+    return x2 <= 0 || y2 <= 0 || x1 >= width || y1 >= height;
+}
+
+// Tells once each sprite that is shown, with a picture, but has been off the screen long.
+void CheckOffScreen(RunState *run)
+{
+    SpriteBase *base = run->base;
+    for (int i = 0; i < MAX_SPRITES; i++) {
+        const Sprite *sprite = base->sprites[i];
+        int &frames = run->framesOffScreen[static_cast<std::size_t>(i)];
+        if (sprite == nullptr || !sprite->visible || sprite->image == nullptr || sprite->w <= 0 || sprite->h <= 0 ||
+            !IsOffScreen(*sprite, base->width, base->height)) {
+            frames = 0;
+            continue;
+        }
+        if (++frames == OFF_SCREEN_FRAMES)
+            Report_Tell("sprite %d is shown but has been wholly off the screen for %d frames", i, OFF_SCREEN_FRAMES);
+    }
+}
+
+// The ops of a game's loop: SDL's clock, the pads, the debug text and the sprite base; in
+// the fixed step a virtual clock that only the wait moves, so every frame is one step.
+Uint32 Ticks(void *context)
+{
+    const RunState *run = static_cast<const RunState *>(context);
+    return run->headless.fixedStep ? run->virtualNow : SDL_GetTicks();
+}
+void Delay(void *context, Uint32 ms)
+{
+    RunState *run = static_cast<RunState *>(context);
+    if (run->headless.fixedStep)
+        run->virtualNow += ms;
+    else
+        SDL_Delay(ms);
+}
+void Poll(void *context)
+{
+    RunState *run = static_cast<RunState *>(context);
+    Input_Poll();
+    if (!run->headless.scripted)
+        return;
+    // The poll has kept the scripted bits as the previous ones; the script sets the new.
+    // The step about to run is the loop's count, already raised.
+    PadButtons pads[MAX_PADS];
+    FrameLoop_ScriptPads(&run->headless.script, run->loop->stepCount, pads);
+    for (int p = 0; p < MAX_PADS; p++)
+        Input_State()->buttons[p] = pads[p];
+}
+int QuitRequested(void *context)
+{
+    const RunState *run = static_cast<const RunState *>(context);
+    return Input_QuitRequested() || (run->headless.quitAfter > 0 && run->frames >= run->headless.quitAfter);
+}
 PadButtons Buttons(void *) { return Input_GetButtons(0); }
 void Print(void *, const char *text) { Text_Print(text); }
 
@@ -158,13 +237,33 @@ void BeforeRender(void *context, const FrameLoop *loop)
         run->beforeRender(run->userData, loop);
 }
 
+void HashFrame(void *context, const SDL_Surface *screen)
+{
+    RunState *run = static_cast<RunState *>(context);
+    std::fprintf(run->hashes, "%" PRId32 " %016" PRIx64 "\n", run->loop->stepCount, FrameLoop_HashFrame(screen));
+    // A line a frame as it happens: a test can watch the run's progress by it.
+    std::fflush(run->hashes);
+}
+
 void Render(void *context)
 {
     RunState *run = static_cast<RunState *>(context);
     run->frames++;
-    if (run->frames == run->saveFrame)
+    // The fixed step saves by logic step, the same frame on every machine.
+    const int count = run->headless.fixedStep ? run->loop->stepCount : run->frames;
+    if (count == run->saveFrame)
         SpriteBase_SaveFrame(run->base, run->saveFile);
+    if (Report_Verbose())
+        CheckOffScreen(run);
     SpriteBase_Render(run->base);
+}
+
+// A test setting that cannot be right ends the run at once, so that no test passes by it.
+[[noreturn]] void StopRun(const std::string &message)
+{
+    std::fprintf(stderr, "spritefw: %s\n", message.c_str());
+    SDL_Quit();
+    std::exit(EXIT_FAILURE);
 }
 
 } // namespace
@@ -187,17 +286,46 @@ int FrameLoop_Run(SpriteBase *base, FrameLoopStep step, FrameLoopHook beforeRend
 {
     if (base == nullptr || step == nullptr)
         return 0;
-    RunState run = {base, step, beforeRender, userData, 0, 0, nullptr};
+    RunState run{};
+    run.base = base;
+    run.step = step;
+    run.beforeRender = beforeRender;
+    run.userData = userData;
     const char *save = std::getenv("SPRITEFW_SAVE_FRAME");
     if (save != nullptr && !FrameLoop_ParseSaveFrame(save, &run.saveFrame, &run.saveFile))
         std::fprintf(stderr, "spritefw: SPRITEFW_SAVE_FRAME=%s ignored: give FRAME:FILE, FRAME from 1\n", save);
+    std::string error;
+    if (!FrameLoop_ReadHeadless([](const char *name) -> const char * { return std::getenv(name); }, &run.headless,
+                                &error))
+        StopRun(error);
+    if (!run.headless.hashPath.empty()) {
+        run.hashes = std::fopen(run.headless.hashPath.c_str(), "w");
+        if (run.hashes == nullptr)
+            StopRun(FrameLoop_Format("SPRITEFW_FRAME_HASHES=%s: cannot write it: %s", run.headless.hashPath.c_str(),
+                                     std::strerror(errno)));
+        SpriteBase_SetFrameDone(HashFrame, &run);
+    }
 
     // The pad and print calls are those the debug lines would use; the game's own hook
     // takes their place before the render.
     const FrameLoopOps ops = {&run, Ticks, Delay, Poll, Step, QuitRequested, Buttons, Print, Render};
     FrameLoop loop;
-    FrameLoop_Init(&loop, SDL_GetTicks());
+    run.loop = &loop;
+    FrameLoop_Init(&loop, Ticks(&run));
     while (!RunFrame(&loop, &ops, BeforeRender, &run)) {
+    }
+    if (run.hashes != nullptr) {
+        SpriteBase_SetFrameDone(nullptr, nullptr);
+        const bool written = std::fclose(run.hashes) == 0;
+        run.hashes = nullptr;
+        if (!written)
+            StopRun(FrameLoop_Format("SPRITEFW_FRAME_HASHES=%s: could not be written in full", run.headless.hashPath.c_str()));
+    }
+    const InputScript &script = run.headless.script;
+    if (run.headless.scripted && script.next < script.lines.size()) {
+        const InputScriptLine &line = script.lines[script.next];
+        StopRun(FrameLoop_Format("%s:%d: step %d is beyond the run, which ended at step %d", script.path.c_str(),
+                                 line.lineNumber, static_cast<int>(line.step), static_cast<int>(loop.stepCount)));
     }
     return run.frames;
 }

@@ -5,6 +5,7 @@
 #include <spritefw/input.h>
 #include <spritefw/sound.h>
 #include "game/game_internal.h"
+#include "report/verbose_internal.h"
 #include "sprite/present_internal.h"
 
 #include <SDL.h>
@@ -79,6 +80,7 @@ SpriteBase *SpriteBase_Start(int width, int height, int bpp)
         return nullptr;
     }
     SpriteBase_ApplyScale(std::getenv("SPRITEFW_SCALE"));
+    Report_Verbose(); // a bad value is told at the start, not at the first thing to tell
     if (SDL_Init(SDL_START_FLAGS) != 0) {
         // A failed SDL_Init can leave the parts it started before the failing one running.
         SDL_Quit();

@@ -5,13 +5,16 @@
 
 #include "report/open_file_internal.h"
 #include "report/report_internal.h"
+#include "report/verbose_internal.h"
 #include "sound/sound_file_check_internal.h"
 
 #include <SDL.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
@@ -157,8 +160,12 @@ void HaltEffects()
 
 void PlayMusic(int slot, int loops)
 {
-    if (!bank.ready || slot < 0 || slot >= SOUND_MUSIC_SLOTS || bank.musicNames[slot][0] == '\0')
+    if (!bank.ready || slot < 0 || slot >= SOUND_MUSIC_SLOTS || bank.musicNames[slot][0] == '\0') {
+        if (bank.ready)
+            Report_Tell("music slot %d played: %s", slot,
+                        slot < 0 || slot >= SOUND_MUSIC_SLOTS ? "no such slot (0 to 31)" : "the sound list names no music there");
         return;
+    }
     ReleaseMusic();
     const char *name = bank.musicNames[slot];
     SDL_RWops *file = OpenSound("music", name, SOUND_FILE_MUSIC);
@@ -198,6 +205,36 @@ void ApplyEntry(const SoundListEntry &entry)
         if (slot == nullptr)
             Report_LoadFailure("sound effect", entry.name, Mix_GetError());
     }
+}
+
+// Says why a sound list line names nothing, or reads otherwise than it looks; comments (#)
+// and blank lines are meant to name nothing.
+void TellSkippedLine(const char *line, const SoundListEntry &entry, int number)
+{
+    std::size_t length = std::strlen(line);
+    while (length > 0 && IsLineEnd(line[length - 1]))
+        length--;
+    if (length == 0 || line[0] == '#')
+        return;
+    const int shown = static_cast<int>(length < 40 ? length : 40);
+    if (entry.kind == SOUND_ENTRY_IGNORED) {
+        char why[128];
+        if (line[0] != 'M' && line[0] != 'S')
+            std::snprintf(why, sizeof why, "it starts with '%c', not M (music) or S (sound effect)", line[0]);
+        else if (std::strlen(line) < MIN_ENTRY_LENGTH)
+            std::snprintf(why, sizeof why, "too short for an entry: Mnnn NAME or Snnn NAME");
+        else
+            std::snprintf(why, sizeof why, "slot \"%.3s\" is not one of %s", line + 1,
+                          line[0] == 'M' ? "000 to 031 (music)" : "000 to 063 (sound effects)");
+        Report_Tell("%s:%d: \"%.*s\" skipped: %s", listPath, number, shown, line, why);
+        return;
+    }
+    for (int i = 1; i <= 3; i++)
+        if (line[i] < '0' || line[i] > '9') {
+            Report_Tell("%s:%d: \"%.*s\": slot \"%.3s\" is not three digits; read as slot %d", listPath, number, shown,
+                        line, line + 1, entry.slot);
+            return;
+        }
 }
 
 } // namespace
@@ -259,13 +296,29 @@ void Sound_Init()
 
     std::FILE *list = std::fopen(listPath, "r");
     if (list == nullptr) {
+        const int openError = errno;
+        if (Report_Verbose()) {
+            char cwd[4096];
+            if (getcwd(cwd, sizeof cwd) == nullptr)
+                std::snprintf(cwd, sizeof cwd, "(unknown)");
+            Report_Tell("no sound list \"%s\" (working directory %s): %s; no music, no sound effects", listPath, cwd,
+                        std::strerror(openError));
+        }
         // The device stays open; SDL_Quit closes it.
         bank.ready = 0;
         return;
     }
     char line[SOUND_LINE_READ_SIZE];
-    while (std::fgets(line, sizeof line, list) != nullptr)
-        ApplyEntry(Sound_ParseListLine(line));
+    int number = 1;
+    while (std::fgets(line, sizeof line, list) != nullptr) {
+        const SoundListEntry entry = Sound_ParseListLine(line);
+        if (Report_Verbose())
+            TellSkippedLine(line, entry, number);
+        ApplyEntry(entry);
+        // A line longer than the buffer comes in pieces; only a piece with the end counts.
+        if (std::strchr(line, '\n') != nullptr)
+            number++;
+    }
     std::fclose(list);
 }
 
@@ -298,8 +351,12 @@ void Sound_PlayMusicOnce(int slot)
 
 void Sound_PlaySE(int slot)
 {
-    if (!bank.ready || slot < 0 || slot >= SOUND_SE_SLOTS || bank.seChunks[slot] == nullptr)
+    if (!bank.ready || slot < 0 || slot >= SOUND_SE_SLOTS || bank.seChunks[slot] == nullptr) {
+        if (bank.ready)
+            Report_Tell("sound effect slot %d played: %s", slot,
+                        slot < 0 || slot >= SOUND_SE_SLOTS ? "no such slot (0 to 63)" : "no effect loaded there");
         return;
+    }
     Mix_PlayChannelTimed(bank.nextChannel, bank.seChunks[slot], 0, -1);
     bank.nextChannel = (bank.nextChannel + 1) % SOUND_CHANNELS;
 }

@@ -12,9 +12,9 @@
 #include <immintrin.h>
 #define PRESENT_X86 1
 #endif
-// clang's arm_neon.h wants NEON for the whole file: a clang build for 32-bit ARM without NEON
-// keeps the word doubling only.
-#if defined(__aarch64__) || (defined(__arm__) && (defined(__ARM_NEON) || !defined(__clang__)))
+// NEON needs the hard-float ABI on 32-bit ARM (armhf; armel's soft-float ABI has none), and
+// clang's arm_neon.h wants NEON for the whole file: such builds keep the word doubling only.
+#if defined(__aarch64__) || (defined(__arm__) && defined(__ARM_PCS_VFP) && (defined(__ARM_NEON) || !defined(__clang__)))
 #include <arm_neon.h>
 #define PRESENT_NEON 1
 #endif

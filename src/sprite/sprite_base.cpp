@@ -25,6 +25,9 @@ constexpr std::size_t SAVE_PATH_SIZE = 4096;
 char pendingPath[SAVE_PATH_SIZE];
 const SpriteBase *pendingBase = nullptr;
 
+SpriteBase_FrameDone frameDone = nullptr;
+void *frameDoneContext = nullptr;
+
 // Writes the screen to the file SpriteBase_SaveFrame asked for, if it asked for this base,
 // and forgets the request.
 void WritePendingFrame(SpriteBase *base)
@@ -194,24 +197,25 @@ SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index)
 
 namespace {
 
-// Zeroes a block of memory. On 32-bit ARM in ARM state, glibc's memset stores two words
-// per instruction (43,000 instructions for a 320 x 240 x 16 screen on ARM9); storing
-// eight words per instruction takes under a quarter of that.
+// Zeroes a block of memory. On 32-bit ARM glibc's memset stores two words per instruction
+// (43,000 instructions for a 320 x 240 x 16 screen on ARM9 and Cortex-A7); storing eight
+// words per instruction takes under a quarter of that. The registers leave out r7, the
+// frame pointer of Thumb-2 code (Debian's armhf), so the loop builds in either state.
 void ZeroBlock(void *block, std::size_t bytes)
 {
-#if defined(__arm__) && !defined(__thumb__)
+#if defined(__arm__) && (!defined(__thumb__) || defined(__thumb2__))
     constexpr std::size_t STEP = 128;
     if ((reinterpret_cast<std::uintptr_t>(block) & 3u) == 0 && bytes >= STEP) {
         Uint8 *at = static_cast<Uint8 *>(block);
         Uint8 *const end = at + bytes / STEP * STEP;
-        __asm__ volatile("mov r4, #0\n\tmov r5, #0\n\tmov r6, #0\n\tmov r7, #0\n\t"
-                         "mov r8, #0\n\tmov r9, #0\n\tmov r10, #0\n\tmov ip, #0\n"
-                         "1:\tstmia %0!, {r4-r10, ip}\n\tstmia %0!, {r4-r10, ip}\n\t"
-                         "stmia %0!, {r4-r10, ip}\n\tstmia %0!, {r4-r10, ip}\n\t"
+        __asm__ volatile("mov r4, #0\n\tmov r5, #0\n\tmov r6, #0\n\tmov r8, #0\n\t"
+                         "mov r9, #0\n\tmov r10, #0\n\tmov ip, #0\n\tmov lr, #0\n"
+                         "1:\tstmia %0!, {r4-r6, r8-r10, ip, lr}\n\tstmia %0!, {r4-r6, r8-r10, ip, lr}\n\t"
+                         "stmia %0!, {r4-r6, r8-r10, ip, lr}\n\tstmia %0!, {r4-r6, r8-r10, ip, lr}\n\t"
                          "cmp %0, %1\n\tblo 1b"
                          : "+r"(at)
                          : "r"(end)
-                         : "r4", "r5", "r6", "r7", "r8", "r9", "r10", "ip", "cc", "memory");
+                         : "r4", "r5", "r6", "r8", "r9", "r10", "ip", "lr", "cc", "memory");
         std::memset(at, 0, bytes % STEP);
         return;
     }
@@ -243,10 +247,18 @@ void SpriteBase_Render(SpriteBase *base)
     SpriteBase_DrawSprites(base);
     Text_Flush(base);
     WritePendingFrame(base);
+    if (frameDone != nullptr)
+        frameDone(frameDoneContext, base->screen);
     if (!Present_ShowFrame(base->screen))
         SDL_UpdateRect(base->screen, 0, 0, static_cast<Uint32>(base->width), static_cast<Uint32>(base->height));
     // Cleared after it is shown, so the next frame draws onto black.
     SpriteBase_ClearScreen(base);
+}
+
+void SpriteBase_SetFrameDone(SpriteBase_FrameDone call, void *context)
+{
+    frameDone = call;
+    frameDoneContext = context;
 }
 
 int SpriteBase_SaveFrame(SpriteBase *base, const char *path)

@@ -44,3 +44,8 @@ void Sprite_DrawPlain(SpriteBase *base, Sprite *sprite);
 /// integer sine and cosine tables (no floating point per pixel, for CPUs without an FPU).
 /// Its alpha and the picture's colour key are not applied.
 void Sprite_DrawRotoZoom(SpriteBase *base, Sprite *sprite);
+
+/// Called by SpriteBase_Render with every finished frame, sprites and text, before it is
+/// shown and cleared (the frame loop's frame hashes); null, the start, for none.
+using SpriteBase_FrameDone = void (*)(void *context, const SDL_Surface *screen);
+void SpriteBase_SetFrameDone(SpriteBase_FrameDone call, void *context);

@@ -117,16 +117,20 @@ bool Plain_IsOpaque(const SDL_Surface *screen, const Sprite *sprite)
 void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &blit, const ScreenBox &part)
 {
     const SDL_Surface *image = sprite->image;
+    // Pitches and the row count in locals: each memcpy might otherwise have changed the
+    // surfaces' fields, and they would be read again after every row.
+    const std::ptrdiff_t fromPitch = image->pitch;
+    const std::ptrdiff_t toPitch = screen->pitch;
     const std::size_t bytes = static_cast<std::size_t>(part.x2 - part.x1) * sizeof(Uint16);
     const Uint8 *from = static_cast<const Uint8 *>(image->pixels) +
-                        static_cast<std::ptrdiff_t>(blit.srcY + part.y1 - blit.box.y1) * image->pitch +
+                        static_cast<std::ptrdiff_t>(blit.srcY + part.y1 - blit.box.y1) * fromPitch +
                         static_cast<std::ptrdiff_t>(blit.srcX + part.x1 - blit.box.x1) * 2;
-    Uint8 *to = static_cast<Uint8 *>(screen->pixels) + static_cast<std::ptrdiff_t>(part.y1) * screen->pitch +
+    Uint8 *to = static_cast<Uint8 *>(screen->pixels) + static_cast<std::ptrdiff_t>(part.y1) * toPitch +
                 static_cast<std::ptrdiff_t>(part.x1) * 2;
-    for (int y = part.y1; y < part.y2; y++) {
+    for (int rows = part.y2 - part.y1; rows > 0; rows--) {
         std::memcpy(to, from, bytes);
-        from += image->pitch;
-        to += screen->pitch;
+        from += fromPitch;
+        to += toPitch;
     }
 }
 

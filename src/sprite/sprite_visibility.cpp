@@ -116,6 +116,11 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
     const bool screenWritable = screen->locked == 0;
     SpanSet_Clear(v->covered, clipBox);
     int partsUsed = 0;
+    // Nothing changes a picture during the pass, so sprites sharing one picture and one
+    // alpha (the usual case: many copies of one picture) share the answer of the first.
+    const SDL_Surface *askedImage = nullptr;
+    Uint8 askedAlpha = 0;
+    bool askedOpaque = false;
 
     // Games set the records' fields directly, so every record is read each frame; the rest
     // of the pass sees only the shown ones.
@@ -159,7 +164,12 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
             // Where SDL's 16-bit arithmetic wrapped the blit may land anywhere on the
             // screen; it is then drawn wherever nothing opaque covers the screen.
             area = blit.exact ? blit.box : clipBox;
-            opaque = blit.exact && screenWritable && Plain_IsOpaque(screen, sprite);
+            if (sprite->image != askedImage || sprite->alpha != askedAlpha) {
+                askedImage = sprite->image;
+                askedAlpha = sprite->alpha;
+                askedOpaque = Plain_IsOpaque(screen, sprite);
+            }
+            opaque = blit.exact && screenWritable && askedOpaque;
             kind = opaque ? SLOT_PLAIN_COPY : SLOT_PLAIN_BLIT;
         }
         if (IsEmpty(area))

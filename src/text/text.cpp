@@ -7,6 +7,7 @@
 #include "report/open_file_internal.h"
 #include "report/picture_check_internal.h"
 #include "report/report_internal.h"
+#include "report/verbose_internal.h"
 #include "text/text_internal.h"
 
 #include <algorithm>
@@ -249,8 +250,13 @@ void Text_Quit()
 void Text_Print(const char *text)
 {
     TextOverlay &s = overlayState;
-    if (s.lineCount >= TEXT_MAX_LINES)
+    if (!s.ready)
+        Report_Tell("text is not shown: the font sheet \"%s\" did not load", fontPath);
+    if (s.lineCount >= TEXT_MAX_LINES) {
+        if (s.ready)
+            Report_Tell("more than %d text lines queued in a frame: the later ones are dropped", TEXT_MAX_LINES);
         return;
+    }
     // The slot's last byte is never written, so every line stays terminated.
     std::strncpy(s.lines[s.lineCount], text, TEXT_COPY_LIMIT);
     s.lineCount++;
@@ -259,8 +265,10 @@ void Text_Print(const char *text)
 void Text_DrawString(const char *text, int x, int y)
 {
     TextOverlay &s = overlayState;
-    if (!s.ready)
+    if (!s.ready) {
+        Report_Tell("text is not shown: the font sheet \"%s\" did not load", fontPath);
         return;
+    }
     const std::size_t length = std::strlen(text);
     for (std::size_t i = 0; i < length; i++) {
         const unsigned c = static_cast<unsigned char>(text[i]);
@@ -294,6 +302,8 @@ void Text_Flush(SpriteBase *base)
         s.lineCount = 0;
         return;
     }
+    // What the game drew itself since the last flush, before the lines go over it.
+    const SDL_Rect strings = s.drawn;
     int widest = 0;
     for (int i = 0; i < s.lineCount; i++) {
         Text_DrawString(s.lines[i], 0, GLYPH_SIZE * i);
@@ -314,6 +324,14 @@ void Text_Flush(SpriteBase *base)
         dest.w = source.w;
         dest.h = source.h;
         SDL_BlitSurface(s.overlay, &source, base->screen, &dest);
+    }
+    // Strings drawn with Text_DrawString show at their place in this frame, and only in it.
+    if (strings.w != 0) {
+        SDL_Rect source = strings;
+        SDL_Rect dest = strings;
+        SDL_BlitSurface(s.overlay, &source, base->screen, &dest);
+    }
+    if (widest > 0 || strings.w != 0) {
         // Everything else on the overlay is still 0.
         if (s.drawn.w != 0)
             SDL_FillRect(s.overlay, &s.drawn, 0);

@@ -34,6 +34,46 @@ fi
 soname=$(readelf -d "$lib/libspritefw.so.2" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libspritefw.so.2 ] || fail "SONAME is '$soname'"
 
+# The text overlay's font, where text.h says; a bundle whose data has none gets it from the
+# moved prefix (the CMake package finds it relative to itself).
+font=$prefix/share/spritefw/ascii.bmp
+cmp -s "$font" "$data_dir/ascii.bmp" || fail "share/spritefw/ascii.bmp is not installed as the framework's font"
+grep -q 'share/spritefw/ascii.bmp' "$prefix/include/spritefw/text.h" || fail "text.h does not say where the font is installed"
+mkdir -p "$work/fontless/assets"
+echo 'int main() { return 0; }' > "$work/fontless/game.cpp"
+echo 'level 1' > "$work/fontless/assets/level.txt"
+cat > "$work/fontless/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.16)
+project(fontless CXX)
+find_package(spritefw 2.0 REQUIRED)
+add_executable(fontless game.cpp)
+spritefw_add_bundle(fontless DATA assets)
+CMAKE
+configured=$(cmake -S "$work/fontless" -B "$work/fontless-build" -DCMAKE_PREFIX_PATH="$prefix" 2>&1) ||
+  { echo "$configured"; fail "a game without a font does not configure"; }
+grep -qF "has no ascii.bmp; the bundle gets the framework's font $font" <<<"$configured" ||
+  fail "configure did not say the bundle gets $font: $configured"
+if cmake --build "$work/fontless-build" --target fontless_bundle >/dev/null; then
+  unzip -p "$work/fontless-build"/fontless-*.zip fontless/data/ascii.bmp > "$work/fontless.bmp" || true
+  cmp -s "$work/fontless.bmp" "$font" || fail "the fontless game's bundle has no data/ascii.bmp from the prefix"
+else
+  fail "the fontless game's bundle target"
+fi
+
+# The cross kit's commands, executable, with their manual pages and what they read.
+for file in bin/spritefw-sysroot bin/spritefw-try-bundle lib/spritefw/make-device-root; do
+  [ -f "$prefix/$file" ] && [ "$(stat -c %a "$prefix/$file")" = 755 ] || fail "$file is not installed with mode 755"
+done
+for file in share/man/man1/spritefw-sysroot.1.gz share/man/man1/spritefw-try-bundle.1.gz \
+            share/spritefw/host-apt-sources.sh share/spritefw/port-apt.sh; do
+  [ -f "$prefix/$file" ] || fail "$file is not installed"
+done
+help=$("$prefix/bin/spritefw-try-bundle" --help) || fail "spritefw-try-bundle --help: status $?"
+[[ "$help" == "usage: spritefw-try-bundle "* ]] || fail "spritefw-try-bundle --help: $help"
+# The installed device root maker finds its apt plumbing: bad input is told as its own.
+out=$("$prefix/lib/spritefw/make-device-root" sparc "$work/device" 2>&1) && fail "make-device-root took sparc"
+[[ "$out" == "make-device-root: unknown architecture 'sparc'" ]] || fail "installed make-device-root: $out"
+
 # One build: CMake package, shared library; one with the static library; one with pkg-config.
 cmake -S "$source_dir/examples" -B "$work/cmake-shared" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake-shared" >/dev/null

@@ -37,13 +37,23 @@ fi
 
 (cd "$run_dir" && find . | sort) >"$work/files-before"
 
-# 1. No events for about a second: still running; SIGTERM then ends it with status 0.
+# 1. No events for 60 frames (about a second): still running; SIGTERM then ends it with
+# status 0. The frames are counted by their hashes, written outside the working directory
+# a line a frame, so a busy machine only makes the wait longer (up to 2 minutes).
 (
   cd "$run_dir" &&
-  exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$PROGRAM" >"$work/stdout" 2>"$work/stderr"
+  exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SPRITEFW_FRAME_HASHES="$work/frames" "$PROGRAM" \
+    >"$work/stdout" 2>"$work/stderr"
 ) &
 pid=$!
-sleep 1
+for _ in $(seq 1 2400); do
+  kill -0 "$pid" 2>/dev/null || break
+  [ "$(wc -l <"$work/frames" 2>/dev/null || echo 0)" -ge 60 ] && break
+  sleep 0.05
+done
+if kill -0 "$pid" 2>/dev/null && [ "$(wc -l <"$work/frames")" -lt 60 ]; then
+  fail "the program showed $(wc -l <"$work/frames") frames in 2 minutes"
+fi
 if kill -0 "$pid" 2>/dev/null; then
   kill -TERM "$pid"
   # Bounded wait: the quit must arrive within a few frames, not hang.
@@ -60,7 +70,7 @@ if kill -0 "$pid" 2>/dev/null; then
   fi
 else
   wait "$pid"
-  fail "the program ended by itself within a second (status $?)"
+  fail "the program ended by itself within 60 frames (status $?)"
   sed 's/^/  stderr: /' "$work/stderr" >&2
 fi
 pid=

@@ -21,9 +21,9 @@ done
 
 # The user's place: a home folder, a working directory of files, a file, a folder of files.
 user=$work/home/user
-mkdir -p "$user/work/photos" "$user/folder"
-echo precious > "$user/work/photos/a.jpg"
-echo precious > "$user/work/notes.txt"
+mkdir -p "$user/desk/photos" "$user/folder"
+echo precious > "$user/desk/photos/a.jpg"
+echo precious > "$user/desk/notes.txt"
 echo precious > "$user/file.txt"
 echo precious > "$user/folder/mine.txt"
 snapshot() { (cd "$work/home" && find . -printf '%p %s %T@\n' | sort); }
@@ -41,7 +41,7 @@ debian=$src/tools/testing/test-on-debian
 cases=(
   "sysroot: empty folder name|empty string|$sysroot armhf ''"
   "sysroot: working directory|the working directory|$sysroot armhf ."
-  "sysroot: working directory by path|the working directory|$sysroot armhf @/work"
+  "sysroot: working directory by path|the working directory|$sysroot armhf @/desk"
   "sysroot: a parent of it|the working directory|$sysroot armhf .."
   "sysroot: root|the working directory|$sysroot armhf /"
   "sysroot: home|the home folder|$sysroot armhf @"
@@ -72,7 +72,7 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r name pattern command <<<"$entry"
   command=${command//@/$user}
   rm -f "$work/called"
-  out=$(cd "$user/work" && HOME=$user PATH=$work/bin:$PATH eval "$command" 2>&1 </dev/null)
+  out=$(cd "$user/desk" && HOME=$user PATH=$work/bin:$PATH eval "$command" 2>&1 </dev/null)
   status=$?
   # A usage of several forms goes on in indented lines.
   lines=$(grep -c '^[^ ]' <<<"$out")

@@ -1,8 +1,9 @@
 # Package lists shared by run.sh and test.sh (sourced, not run). TEST_PACKAGES holds what the
-# suite in build/ needs (unzip reads the bundles the bundle tests make).
+# suite in build/ needs (unzip reads the bundles the bundle tests make; SDL 2 and SDL2_image build
+# the benchmarks' SDL 2 peer).
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev)
-TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libsdl-gfx1.2-dev doxygen
+TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libsdl-gfx1.2-dev libsdl2-dev libsdl2-image-dev doxygen
                xvfb xdotool x11-utils imagemagick valgrind time python3 libxdamage1 libxtst6
                libsdl2-2.0-0 unzip)
 # What the packages are checked with besides the build packages (tools/pkg/make-deb, lintian).
@@ -18,3 +19,6 @@ ARM_HOST_PACKAGES=(qemu-user-static file)
 ARMEL_HOST_PACKAGES=(g++-arm-linux-gnueabi "${ARM_HOST_PACKAGES[@]}")
 # The libFuzzer builds and their coverage report (tools/measure/fuzz-picture.sh, fuzz-sound.sh).
 FUZZ_PACKAGES=(clang llvm)
+# The emulated handhelds (tests/emulated/, tools/pkg/device-kernel): whole ARM systems, the
+# initramfs's archive and the kernel's module index.
+EMU_PACKAGES=(qemu-system-arm cpio kmod unzip python3)
