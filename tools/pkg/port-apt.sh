@@ -3,20 +3,40 @@
 # without touching the host's dpkg state.
 #   port_apt_setup ARCH DIR; port_apt apt-get ...
 #   port_apt_config ARCH DIR: the same state without fetching the lists (PORT_APT_CONFIG).
+#   PORT_APT_SUITE=SUITE: another release than the host's (its suite and -updates renamed).
+#   PORT_APT_TYPES=deb-src: source packages only (for apt-get source), from a deb822 file of
+#   Types: deb-src made from the host's entries.
 # Needs host-apt-sources.sh sourced first.
 port_apt_config() {
-  local arch=$1 dir=$2
+  local arch=$1 dir=$2 suite=${PORT_APT_SUITE:-} types=${PORT_APT_TYPES:-deb} host_suite=''
+  [ -z "$suite" ] || host_suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/etc/preferences.d" \
            "$dir/etc/sources.list.d" "$dir/log"
   dir=$(cd "$dir" && pwd)
   : > "$dir/status"
   # The security archive carries no armel packages and nothing the framework needs.
-  host_sources | while IFS=$'\t' read -r uri suite comps signed; do
-    case "$suite" in *-security|*/updates) continue ;; esac
+  host_sources | while IFS=$'\t' read -r uri name comps signed; do
+    case "$name" in *-security|*/updates) continue ;; esac
     case "$uri" in *security*) continue ;; esac
-    echo "deb [arch=$arch${signed:+ $signed}] $uri $suite $comps"
-  done | sort -u > "$dir/sources.list"
-  if [ ! -s "$dir/sources.list" ]; then
+    if [ -n "$suite" ]; then
+      case "$name" in "$host_suite") name=$suite ;; "$host_suite-updates") name=$suite-updates ;; *) continue ;; esac
+    fi
+    printf '%s\t%s\t%s\t%s\n' "$uri" "$name" "$comps" "$signed"
+  done | sort -u > "$dir/host-entries"
+  : > "$dir/sources.list"
+  rm -f "$dir/etc/sources.list.d/source-packages.sources"
+  if [ "$types" = deb-src ]; then
+    while IFS=$'\t' read -r uri name comps signed; do
+      printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n' "$uri" "$name" "$comps"
+      [ -z "$signed" ] || printf 'Signed-By: %s\n' "${signed#signed-by=}"
+      echo
+    done < "$dir/host-entries" > "$dir/etc/sources.list.d/source-packages.sources"
+  else
+    while IFS=$'\t' read -r uri name comps signed; do
+      echo "deb [arch=$arch${signed:+ $signed}] $uri $name $comps"
+    done < "$dir/host-entries" > "$dir/sources.list"
+  fi
+  if [ ! -s "$dir/host-entries" ]; then
     echo "port-apt: found no Debian source in the host's apt configuration" >&2
     return 1
   fi
@@ -37,6 +57,7 @@ APT::Architecture "$arch";
 APT::Architectures { "$arch"; };
 APT::Install-Recommends "false";
 APT::Install-Suggests "false";
+Acquire::Languages "none";
 Dir::State "$dir";
 Dir::State::Lists "$dir/lists";
 Dir::State::status "$dir/status";
@@ -56,7 +77,7 @@ port_apt_setup() {
   port_apt_config "$@" || return 1
   local dir=$2
   # Lists older than a day are fetched again.
-  if [ -z "$(find "$dir/lists" -name '*Packages*' -mtime -1 -print -quit)" ]; then
+  if [ -z "$(find "$dir/lists" \( -name '*Packages*' -o -name '*Sources*' \) -mtime -1 -print -quit)" ]; then
     port_apt apt-get update -qq
   fi
 }
