@@ -42,13 +42,15 @@ install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/ DESTINATION ${CMAKE_INSTALL_D
         COMPONENT dev OPTIONAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/cross-kit.cmake)
-# The cross kit's command has its manual page, compressed as Debian installs them.
-execute_process(COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/docs/man/spritefw-sysroot.1
-                OUTPUT_FILE ${PROJECT_BINARY_DIR}/spritefw-sysroot.1.gz RESULT_VARIABLE SPRITEFW_GZIP_STATUS)
-if(NOT SPRITEFW_GZIP_STATUS EQUAL 0)
-  message(FATAL_ERROR "gzip failed on the manual page: ${SPRITEFW_GZIP_STATUS}")
-endif()
-install(FILES ${PROJECT_BINARY_DIR}/spritefw-sysroot.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT dev)
+# The cross kit's commands have their manual pages, compressed as Debian installs them.
+foreach(page spritefw-sysroot spritefw-lean-mixer)
+  execute_process(COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/docs/man/${page}.1
+                  OUTPUT_FILE ${PROJECT_BINARY_DIR}/${page}.1.gz RESULT_VARIABLE SPRITEFW_GZIP_STATUS)
+  if(NOT SPRITEFW_GZIP_STATUS EQUAL 0)
+    message(FATAL_ERROR "gzip failed on the manual page ${page}.1: ${SPRITEFW_GZIP_STATUS}")
+  endif()
+  install(FILES ${PROJECT_BINARY_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT dev)
+endforeach()
 
 # Debian's copyright file (machine-readable format) from LICENSE, and the changelog, both
 # byte-identical whatever the architecture, so the -dev packages of two ports can share a root.
