@@ -2,7 +2,17 @@
 # <name>_bundle that makes <name>-<arch>.zip, the folder a handheld's launcher runs: launch.sh,
 # the game, its data/ and lib/ with the shared libraries the device lacks. Included by
 # spritefwConfig.cmake; the framework's own tree includes it too.
+# SPRITEFW_LEAN_MIXER (ON): the bundle's SDL_mixer is the one spritefw-lean-mixer builds from
+# Debian's sources for what the framework plays; OFF bundles Debian's own with all it links.
 set(SPRITEFW_BUNDLE_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
+option(SPRITEFW_LEAN_MIXER "Bundle an SDL_mixer built for WAV, Ogg and MOD alone (OFF: Debian's)" ON)
+if(SPRITEFW_LEAN_MIXER)
+  # Beside the module in the source tree; in bin/ of the prefix it was installed into.
+  find_program(SPRITEFW_LEAN_MIXER_TOOL spritefw-lean-mixer NO_DEFAULT_PATH
+    PATHS "${CMAKE_CURRENT_LIST_DIR}/../tools/pkg" "${CMAKE_CURRENT_LIST_DIR}/../../../bin"
+          "${CMAKE_CURRENT_LIST_DIR}/../../../../bin")
+  find_program(SPRITEFW_LEAN_MIXER_TOOL spritefw-lean-mixer)
+endif()
 
 function(spritefw_add_bundle target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DATA;NAME;VERSION" "")
@@ -60,7 +70,9 @@ function(spritefw_add_bundle target)
     COMMAND "${CMAKE_COMMAND}" "-DBINARY=$<TARGET_FILE:${target}>" "-DDATA=${data}" "-DNAME=${name}"
             "-DARCH=${arch}" "-DVERSION=${version}" "-DSYSROOT=${sysroot}"
             "-DTRIPLET=${CMAKE_LIBRARY_ARCHITECTURE}" "-DREADELF=${readelf}" "-DSTRIP=${CMAKE_STRIP}"
-            "-DOUTPUT=${zip}" -P "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
+            "-DOUTPUT=${zip}" "-DLEAN_MIXER=$<BOOL:${SPRITEFW_LEAN_MIXER}>"
+            "-DLEAN_MIXER_TOOL=${SPRITEFW_LEAN_MIXER_TOOL}" "-DCC=${CMAKE_C_COMPILER}"
+            "-DCC_TARGET=${CMAKE_C_COMPILER_TARGET}" -P "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
     DEPENDS ${target} ${data_files} "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
             "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/launch.sh.in"
     COMMENT "Bundle ${name}-${arch}.zip"

@@ -2,6 +2,8 @@
 # the binary, data/, lib/ (the closure of shared libraries the binary needs, resolved in
 # SYSROOT, less what the device has) and bundle.json, zipped into OUTPUT.
 # -D: BINARY DATA NAME ARCH VERSION SYSROOT TRIPLET READELF STRIP OUTPUT
+#     LEAN_MIXER (bool), LEAN_MIXER_TOOL, CC, CC_TARGET: the SDL_mixer of spritefw-lean-mixer
+#     is bundled in place of the sysroot's (which the game was linked with: the same interface).
 # ZIP_LISTS and COMMAND_ERROR_IS_FATAL: CMake 3.19 (Debian 12 has 3.25).
 cmake_minimum_required(VERSION 3.19)
 
@@ -54,6 +56,31 @@ foreach(conf IN LISTS conf_files)
   endforeach()
 endforeach()
 
+# The bundle's SDL_mixer: its lib/ is searched before the system's folders. Without reachable
+# source packages the tool says so and Debian's library stays; a failed build stops the bundle.
+set(lean_dirs "")
+set(mixer_kind "debian")
+if(LEAN_MIXER)
+  if(NOT LEAN_MIXER_TOOL)
+    message(FATAL_ERROR "make-bundle: spritefw-lean-mixer not found (configure with -DSPRITEFW_LEAN_MIXER=OFF for Debian's SDL_mixer)")
+  endif()
+  set(cc "")
+  if(CC)
+    set(cc "${CC}")
+    if(CC_TARGET)
+      string(APPEND cc " --target=${CC_TARGET}")
+    endif()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "CC=${cc}" bash "${LEAN_MIXER_TOOL}" "${ARCH}" "${SYSROOT}"
+                  OUTPUT_VARIABLE lean_prefix OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(status EQUAL 0)
+    set(lean_dirs "${lean_prefix}/lib")
+    set(mixer_kind "lean")
+  elseif(NOT status EQUAL 3)
+    message(FATAL_ERROR "make-bundle: the bundle's SDL_mixer could not be built (see the line above)")
+  endif()
+endif()
+
 elf_machine("${BINARY}" want_machine)
 set(queue "${BINARY}")
 set(bundled "")
@@ -75,7 +102,7 @@ while(queue)
         list(APPEND dirs "${SYSROOT}${dir}")
       endif()
     endforeach()
-    list(APPEND dirs ${system_dirs})
+    list(APPEND dirs ${lean_dirs} ${system_dirs})
     set(found "")
     foreach(dir IN LISTS dirs)
       if(EXISTS "${dir}/${soname}" AND NOT IS_DIRECTORY "${dir}/${soname}")
@@ -151,6 +178,7 @@ file(WRITE "${top}/bundle.json" "{
   \"arch\": \"${ARCH}\",
   \"version\": \"${VERSION}\",
   \"glibc\": \"${glibc}\",
+  \"mixer\": \"${mixer_kind}\",
   \"libraries\": [${lib_json}]
 }
 ")
@@ -160,4 +188,4 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${OUTPUT}" --format=zip "$
                 WORKING_DIRECTORY "${stage}" COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE_RECURSE "${stage}")
 list(LENGTH bundled count)
-message(STATUS "${OUTPUT}: ${count} libraries, newest GLIBC_${glibc}")
+message(STATUS "${OUTPUT}: ${count} libraries, newest GLIBC_${glibc}, ${mixer_kind} SDL_mixer")

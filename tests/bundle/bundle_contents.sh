@@ -3,6 +3,8 @@
 # game (no RUNPATH into the build tree), data/ as given, lib/ closed under NEEDED except what
 # the device has (the C library's parts, the loader, SDL 1.2), none of those bundled, and
 # bundle.json naming the architecture and the newest GLIBC_ version objdump finds needed.
+# Where bundle.json says the bundle's SDL_mixer is the lean one, it keeps the budget: at most
+# 2.5 MB zipped, 5 MB unpacked and 20 libraries, and no MIDI synthesizer or sound server.
 #   bundle_contents.sh ZIP NAME ARCH DATA_DIR [OBJDUMP]
 set -euo pipefail
 zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") name=$2 arch=$3 data=$4 objdump=${5:-objdump}
@@ -36,6 +38,20 @@ done
 for soname in libSDL_image-1.2.so.0 libSDL_mixer-1.2.so.0; do
   [ -f "$b/lib/$soname" ] || fail "no lib/$soname"
 done
+
+# The budget, in bytes (10^6 to the MB) and files.
+if python3 -c 'import json, sys; sys.exit(json.load(open(sys.argv[1])).get("mixer") != "lean")' "$b/bundle.json"; then
+  zipped=$(stat -c %s "$zip")
+  unpacked=$(find "$b" -type f -printf '%s\n' | awk '{n += $1} END {print n + 0}')
+  libs=$(find "$b/lib" -type f | wc -l)
+  [ "$zipped" -le 2500000 ] || fail "zipped $zipped bytes, more than 2.5 MB"
+  [ "$unpacked" -le 5000000 ] || fail "unpacked $unpacked bytes, more than 5 MB"
+  [ "$libs" -le 20 ] || fail "$libs libraries, more than 20"
+  for heavy in libfluidsynth.so.3 libSDL2-2.0.so.0 libpulse.so.0 libjack.so.0 libglib-2.0.so.0; do
+    [ ! -f "$b/lib/$heavy" ] || fail "the lean bundle holds $heavy"
+  done
+  echo "budget: $zipped bytes zipped, $unpacked unpacked, $libs libraries"
+fi
 
 newest=$(for file in "$b/$name" "$b"/lib/*; do "$objdump" -p "$file"; done |
          sed -n 's/.*GLIBC_\([0-9][0-9.]*\)$/\1/p' | sort -V | tail -1)

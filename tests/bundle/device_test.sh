@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The two bundles of one architecture on its emulated device (device_run.sh): the pad game
-# sounds its effect and exits 0, the test program runs and ends with 0 on SIGTERM, and the pad
-# game's bundle with one library left out (libfluidsynth, needed by SDL_mixer, not by the game
-# itself) fails to start, the loader's reason in log.txt.
+# sounds its effect and its tracker tune and exits 0, the test program runs and ends with 0 on
+# SIGTERM, and the pad game's bundle with one library left out (one SDL_mixer needs, not the
+# game itself: libmikmod for the lean SDL_mixer, libfluidsynth for Debian's) fails to start,
+# the loader's reason in log.txt.
 #   device_test.sh ARCH DEVICE_ROOT BUNDLE_DIR     (BUNDLE_DIR holds spritetest-ARCH.zip, pad_game-ARCH.zip)
 set -euo pipefail
 arch=$1 root=$2 dir=$3
@@ -12,12 +13,17 @@ status=0
 run pad "$dir/pad_game-$arch.zip" || status=$?
 [ "$status" = 77 ] && exit 77
 [ "$status" = 0 ] || exit 1
+run music "$dir/pad_game-$arch.zip"
 run term "$dir/spritetest-$arch.zip"
-if out=$(run pad "$dir/pad_game-$arch.zip" libfluidsynth.so.3 2>&1); then
+lib=libfluidsynth.so.3
+if unzip -p "$dir/pad_game-$arch.zip" pad_game/bundle.json | grep -q '"mixer": "lean"'; then
+  lib=libmikmod.so.3
+fi
+if out=$(run pad "$dir/pad_game-$arch.zip" "$lib" 2>&1); then
   echo "$out"
-  echo "FAIL: the bundle without libfluidsynth.so.3 passed"
+  echo "FAIL: the bundle without $lib passed"
   exit 1
 fi
-grep -q 'libfluidsynth.so.3: cannot open shared object file' <<<"$out" ||
-  { echo "$out"; echo "FAIL: the bundle without libfluidsynth.so.3 failed for another reason"; exit 1; }
-echo "ok: $arch: without libfluidsynth.so.3 the bundle fails as it should: $(grep -m1 'error while loading' <<<"$out")"
+grep -q "$lib: cannot open shared object file" <<<"$out" ||
+  { echo "$out"; echo "FAIL: the bundle without $lib failed for another reason"; exit 1; }
+echo "ok: $arch: without $lib the bundle fails as it should: $(grep -m1 'error while loading' <<<"$out")"
