@@ -11,8 +11,8 @@ while [ $# -gt 0 ]; do
     *) echo "usage: ./run.sh [--scale N]" >&2; exit 2 ;;
   esac
 done
-. tools/pkg/packages.sh
-bash tools/pkg/install-deps.sh "${BUILD_PACKAGES[@]}"
+. tools/apt/packages.sh
+bash tools/apt/install-deps.sh "${BUILD_PACKAGES[@]}"
 
 # SDL 1.2 with no display quietly falls back to a text-mode driver; refuse instead.
 if [ -z "${DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then

@@ -14,15 +14,15 @@ case $arch in
   arm64) triplet=aarch64-linux-gnu ;;
   *) echo "test-arm.sh: unknown architecture '$arch' (armel, armhf or arm64)" >&2; exit 2 ;;
 esac
-. tools/pkg/packages.sh
-bash tools/pkg/install-deps.sh "${BUILD_PACKAGES[@]}" "${ARM_HOST_PACKAGES[@]}" "${DEB_PACKAGES[@]}" "${BUNDLE_PACKAGES[@]}" "g++-$triplet"
+. tools/apt/packages.sh
+bash tools/apt/install-deps.sh "${BUILD_PACKAGES[@]}" "${ARM_HOST_PACKAGES[@]}" "${DEB_PACKAGES[@]}" "${BUNDLE_PACKAGES[@]}" "g++-$triplet"
 started=$(date +%s)
 step() { echo "test-arm.sh $arch: $1 after $(( $(date +%s) - started )) s"; }
 
 sysroot=build-$arch-sysroot
 # The sysroot is remade when the command that makes it, the cross compiler or the host's
 # release changes.
-stamp=$sysroot/.test-arm-stamp
+stamp=$sysroot/.made-by
 want=$({ cat tools/pkg/spritefw-sysroot; "$triplet-g++" -dumpfullversion; cat /etc/debian_version; } |
        sha256sum | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
@@ -59,28 +59,14 @@ listed=$(bash tools/pkg/make-deb --arch "$arch" --sysroot "$sysroot")
 mapfile -t debs <<<"$listed"
 listed=$(bash tools/pkg/make-deb)
 mapfile -t host_debs <<<"$listed"
-runtime=${debs[0]} dev=${debs[1]}
-unpacked=$(mktemp -d)
-dpkg-deb -x "$runtime" "$unpacked"
-header=$(readelf -h "$unpacked/usr/lib/$triplet/libspritefw.so.2.0.0" 2>&1 || true)
-rm -rf "$unpacked"
-case $arch in
-  armel) want_elf='Machine: *ARM.*Flags:.*soft-float' ;;
-  armhf) want_elf='Machine: *ARM.*Flags:.*hard-float' ;;
-  arm64) want_elf='Machine: *AArch64' ;;
-esac
-depends=$(dpkg-deb -f "$runtime" Depends)
-if [ "$(dpkg-deb -f "$runtime" Architecture)" != "$arch" ] || [ "$(dpkg-deb -f "$dev" Architecture)" != "$arch" ] ||
-   ! grep -Eq "$want_elf" <<<"$(tr '\n' ' ' <<<"$header")" ||
-   [[ "$depends" != *"libc6 (>= "* ]] || [[ "$depends" != *libsdl1.2debian* ]] ||
-   [[ "$(dpkg-deb -f "$dev" Depends)" != *libsdl1.2-dev* ]]; then
-  echo "FAIL: $runtime: not a $arch library package: Depends '$depends'" >&2
-  echo "$header" >&2
+bash tests/install/deb_for_port.sh "$arch" "${debs[@]}"
+# The check itself refuses packages of another architecture (the host's).
+if bash tests/install/deb_for_port.sh "$arch" "${host_debs[@]}" >/dev/null 2>&1; then
+  echo "FAIL: deb_for_port.sh takes the host's packages for $arch ones" >&2
   exit 1
 fi
-echo "ok: $(basename "$runtime"), $(basename "$dev"): Depends: $depends"
 bash tests/install/lintian_clean.sh "${debs[@]}"
-bash tests/install/multiarch_same.sh "${host_debs[1]}" "$dev"
+bash tests/install/multiarch_same.sh "${host_debs[1]}" "${debs[1]}"
 step "packages checked"
 
 # The game bundles for ARCH, their contents, and both run as on a device: a root of the port's
@@ -91,9 +77,9 @@ mapfile -t bundles <<<"$listed"
 bash tests/bundle/bundle_contents.sh "${bundles[0]}" spritetest "$arch" data "$triplet-objdump"
 bash tests/bundle/bundle_contents.sh "${bundles[1]}" pad_game "$arch" data "$triplet-objdump"
 device=build-$arch-device
-stamp=$device.made-by
-want=$({ cat tools/pkg/make-device-root tools/pkg/port-apt.sh; cat /etc/debian_version; } | sha256sum | cut -d' ' -f1)
-if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ] || [ ! -d "$device" ]; then
+stamp=$device/.made-by
+want=$({ cat tools/pkg/make-device-root tools/apt/port-apt.sh; cat /etc/debian_version; } | sha256sum | cut -d' ' -f1)
+if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
   bash tools/pkg/make-device-root "$arch" "$device"
   echo "$want" > "$stamp"
 fi

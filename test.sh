@@ -6,9 +6,9 @@
 # each leg's result.
 set -euo pipefail
 cd "$(dirname "$0")"
-. tools/pkg/packages.sh
-. tools/pkg/legs.sh
-bash tools/pkg/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+. tools/apt/packages.sh
+. tools/testing/legs.sh
+bash tools/apt/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
 # The normal build, the API reference (an undocumented public name fails it) and every test.
@@ -45,8 +45,8 @@ probe_backend() {
 leg_backend() {
   local backend backend_env
   backend=$(second_sdl)
-  [ "$backend" = sdl12-compat ] || bash tools/pkg/install-deps.sh "${SDL3_PACKAGES[@]}"
-  backend_env=$(bash tools/pkg/sdl-backend build/sdl-backends "$backend")
+  [ "$backend" = sdl12-compat ] || bash tools/apt/install-deps.sh "${SDL3_PACKAGES[@]}"
+  backend_env=$(bash tools/testing/sdl-backend build/sdl-backends "$backend")
   echo "Running the tests again on $backend: $backend_env"
   # shellcheck disable=SC2086
   env $backend_env ctest --test-dir build --output-on-failure -j "$jobs"
@@ -84,7 +84,7 @@ probe_debian13() {
 }
 leg_debian13() {
   legs_probe_root_or_sudo >/dev/null
-  "${LEGS_AS_ROOT[@]}" bash tools/pkg/test-on-debian trixie \
+  "${LEGS_AS_ROOT[@]}" bash tools/testing/test-on-debian trixie \
     SPRITEFW_TEST_ARMEL="${SPRITEFW_TRIXIE_ARM:-0}" SPRITEFW_TEST_ARMHF="${SPRITEFW_TRIXIE_ARM:-0}" \
     SPRITEFW_TEST_ARM64="${SPRITEFW_TRIXIE_ARM:-0}"
 }

@@ -5,7 +5,7 @@
 
 #include <spritefw/text.h>
 #include "text/text_internal.h"
-#include "text/text_state.h"
+#include "text/text_state_internal.h"
 
 #include <cstdio>
 

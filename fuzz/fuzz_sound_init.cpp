@@ -2,7 +2,7 @@
 // The input becomes sounddat.lst in a private directory that also holds small sound
 // files named a to e, so that entries can load real effects and music.
 #include <spritefw/sound.h>
-#include "sound/sound_state.h"
+#include "sound/sound_state_internal.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

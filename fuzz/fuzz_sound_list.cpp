@@ -1,7 +1,7 @@
 // libFuzzer target: one line (or piece of a line) of the sound list, checked against
 // a second, deliberately plain reading of the same rules.
 #include <spritefw/sound.h>
-#include "sound/sound_state.h"
+#include "sound/sound_state_internal.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // report line, and the display goes on drawing.
 #include <spritefw/sprite_base.h>
 #include <spritefw/text.h>
-#include "report/report.h"
-#include "text/text_state.h"
+#include "report/report_internal.h"
+#include "text/text_state_internal.h"
 
 #include "test_support.h"
 

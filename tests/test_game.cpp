@@ -1,9 +1,10 @@
 // The short path for a game: start-up and shutdown, the loop call, Sprite_Show, the saved
 // frame, and the checks of SPRITEFW_SCALE and SPRITEFW_SAVE_FRAME.
 #include <spritefw/spritefw.h>
+#include "frame/frame_loop_internal.h"
 #include "game/game_internal.h"
 #include "sprite/sprite_internal.h"
-#include "text/text_state.h"
+#include "text/text_state_internal.h"
 
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
 // Input: key, axis and joystick-button maps, pressed versus held, and the quit request,
 // fed through SDL's own event queue.
 #include <spritefw/input.h>
-#include "input/input_state.h"
+#include "input/input_state_internal.h"
 #include "input/input_internal.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include <spritefw/sprite_base.h>
 #include <spritefw/text.h>
 #include "test_support.h"
-#include "text/text_state.h"
+#include "text/text_state_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // SDL's reason, said once however often the load is retried.
 #include <spritefw/sound.h>
 #include <spritefw/sprite_base.h>
-#include "report/report.h"
+#include "report/report_internal.h"
 
 #include "test_support.h"
 

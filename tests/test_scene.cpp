@@ -5,7 +5,7 @@
 #include <spritefw/sprite_base.h>
 #include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
-#include "input/input_state.h"
+#include "input/input_state_internal.h"
 #include "scene/scene.h"
 #include "test_support.h"
 #include "text/text_internal.h"

@@ -4,10 +4,10 @@
 #include <spritefw/sprite_base.h>
 #include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
-#include "input/input_state.h"
+#include "input/input_state_internal.h"
 #include "scene/scene.h"
 #include "test_support.h"
-#include "text/text_state.h"
+#include "text/text_state_internal.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

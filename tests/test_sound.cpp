@@ -1,7 +1,7 @@
 // The sound module: the list grammar, loading of every sound kind, playback rules and
 // the two not-ready states. Runs on SDL's dummy audio driver, which mixes in real time.
 #include <spritefw/sound.h>
-#include "sound/sound_state.h"
+#include "sound/sound_state_internal.h"
 #include "test_support.h"
 
 #include <SDL.h>

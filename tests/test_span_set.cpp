@@ -1,5 +1,5 @@
 // The sprite pass's span set against a plain bitmap of the same pixels.
-#include "sprite/span_set.h"
+#include "sprite/span_set_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Sprite base: creation, the image bank's slots and loads, the sprite table, render and caption.
 #include <spritefw/sprite_base.h>
 #include <spritefw/text.h>
-#include "text/text_state.h"
+#include "text/text_state_internal.h"
 
 #include "test_support.h"
 #include "sprite/sprite_internal.h"

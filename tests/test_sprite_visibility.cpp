@@ -6,7 +6,7 @@
 #include <spritefw/text.h>
 #include "painter_oracle.h"
 #include "test_support.h"
-#include "text/text_state.h"
+#include "text/text_state_internal.h"
 #include "text/text_internal.h"
 
 #include <gtest/gtest.h>

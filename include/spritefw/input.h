@@ -2,6 +2,8 @@
 /// Input: keyboard and joystick events folded into one PadButtons set per pad.
 #pragma once
 
+#include <spritefw/export.h>
+
 #include <SDL.h>
 #include <cstdint>
 
@@ -26,15 +28,15 @@ constexpr int AXIS_THRESHOLD = 20000;  ///< An axis further from centre than thi
 
 /// Opens joysticks 0 and 1, when present, as pads 0 and 1. Call after `SDL_Init` with
 /// `SDL_INIT_JOYSTICK`.
-void Input_Init();
+SPRITEFW_API void Input_Init();
 /// Closes the joysticks that Input_Init opened.
-void Input_Quit();
+SPRITEFW_API void Input_Quit();
 /// Once per logic step: keeps the current sets as the previous ones, clears the quit
 /// request, then handles every pending SDL event (keys, joystick axes and buttons, quit).
-void Input_Poll();
+SPRITEFW_API void Input_Poll();
 /// Nonzero when the latest Input_Poll saw Escape, q or the window's close.
-int Input_QuitRequested();
+SPRITEFW_API int Input_QuitRequested();
 /// The buttons held on a pad (0 or 1) after the latest poll; 0 for any other pad number.
-PadButtons Input_GetButtons(int pad);
+SPRITEFW_API PadButtons Input_GetButtons(int pad);
 /// The buttons newly pressed on a pad in the latest poll: held now, not held before it.
-PadButtons Input_GetPressed(int pad);
+SPRITEFW_API PadButtons Input_GetPressed(int pad);

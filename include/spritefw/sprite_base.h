@@ -8,6 +8,8 @@
 /// the debug text over them, shows the frame and clears it.
 #pragma once
 
+#include <spritefw/export.h>
+
 #include <SDL.h>
 #include <cstdint>
 
@@ -63,25 +65,30 @@ struct SpriteBase {
 /// 320 x 240 x 16), hides the mouse cursor, makes the image bank and the 1024 sprites and
 /// starts the text overlay. Call after `SDL_Init` with `SDL_INIT_VIDEO`. Null when the
 /// screen does not open.
-SpriteBase *SpriteBase_Create(int width, int height, int bpp);
+SPRITEFW_API SpriteBase *SpriteBase_Create(int width, int height, int bpp);
 /// Frees the images, the sprites, the screen and the text overlay; accepts null.
-void SpriteBase_Destroy(SpriteBase *base);
+SPRITEFW_API void SpriteBase_Destroy(SpriteBase *base);
 /// Sets the window caption and icon name.
-void SpriteBase_SetCaption(SpriteBase *base, const char *caption);
+SPRITEFW_API void SpriteBase_SetCaption(SpriteBase *base, const char *caption);
 /// Loads a picture (any format SDL_image reads) into an image slot, converted to the
 /// screen's format for fast blits; a failed load leaves the slot empty and is told once on
 /// standard error. A PNG cut short, a BMP over 8192 pixels a side and a paletted picture
 /// without a palette fail so, before SDL_image or SDL can mishandle them.
-void SpriteBase_LoadImage(SpriteBase *base, int index, const char *path);
+SPRITEFW_API void SpriteBase_LoadImage(SpriteBase *base, int index, const char *path);
 /// Loads a picture into an image slot as it is in the file, unconverted; fails as above.
-void SpriteBase_LoadImageRaw(SpriteBase *base, int index, const char *path);
+SPRITEFW_API void SpriteBase_LoadImageRaw(SpriteBase *base, int index, const char *path);
 /// The sprite of a table slot (0 to 1023); null for any other number.
-Sprite *SpriteBase_GetSprite(SpriteBase *base, int index);
+SPRITEFW_API Sprite *SpriteBase_GetSprite(SpriteBase *base, int index);
 /// The picture of an image slot; null when the slot is empty or out of range.
-SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index);
+SPRITEFW_API SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index);
 /// Draws the visible sprites, then the queued text lines, shows the whole screen and
 /// clears it to black for the next frame.
-void SpriteBase_Render(SpriteBase *base);
+SPRITEFW_API void SpriteBase_Render(SpriteBase *base);
 
 /// Points a sprite at a picture and records its image slot number.
-void Sprite_SetImage(Sprite *sprite, int imageId, SDL_Surface *image);
+SPRITEFW_API void Sprite_SetImage(Sprite *sprite, int imageId, SDL_Surface *image);
+
+/// Asks SpriteBase_Render to write the next frame it shows, sprites and text, to path as a
+/// BMP before it clears the screen (a failed write is told on standard error). Returns 0,
+/// or -1 for a null base or path, or a path longer than 4095 bytes.
+SPRITEFW_API int SpriteBase_SaveFrame(SpriteBase *base, const char *path);

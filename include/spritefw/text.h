@@ -6,6 +6,8 @@
 /// SpriteBase_Render draws the queued lines over the sprites.
 #pragma once
 
+#include <spritefw/export.h>
+
 #include <SDL.h>
 #include <cstdint>
 
@@ -14,6 +16,6 @@ constexpr int TEXT_LINE_SIZE = 128; ///< Bytes of a queued line, terminator incl
 constexpr int GLYPH_SIZE = 8;       ///< Width and height of a font cell in pixels.
 
 /// Queues a copy of one line (up to 127 characters) for the next SpriteBase_Render.
-void Text_Print(const char *text);
+SPRITEFW_API void Text_Print(const char *text);
 /// Draws a string onto the overlay with its first glyph's top-left corner at (x, y).
-void Text_DrawString(const char *text, int x, int y);
+SPRITEFW_API void Text_DrawString(const char *text, int x, int y);

@@ -1,11 +1,17 @@
 // The paced frame loop: logic steps with frame skip, the hook before the render (the
-// debug lines for FrameLoop_RunFrame), the render and the wait that keeps 16 ms frames.
+// debug lines for FrameLoop_RunFrame), the render and the wait that keeps 16 ms frames;
+// FrameLoop_Run, the same frame on SDL's clock, and its SPRITEFW_SAVE_FRAME.
 #include <spritefw/frame_loop.h>
-#include <spritefw/game.h>
+#include <spritefw/input.h>
+#include <spritefw/sprite_base.h>
 #include <spritefw/text.h>
 #include "frame/frame_loop_internal.h"
 
+#include <SDL.h>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -33,6 +39,43 @@ void OpsDebugLines(void *opsPointer, const FrameLoop *loop)
 {
     const FrameLoopOps *ops = static_cast<const FrameLoopOps *>(opsPointer);
     DebugLines(loop, ops->buttons(ops->context), [ops](const char *line) { ops->print(ops->context, line); });
+}
+
+// One frame: the logic steps, beforeRender(hookData, loop) (may be null), the render and
+// the wait. FrameLoop_RunFrame and FrameLoop_Run differ only in the hook.
+int RunFrame(FrameLoop *loop, const FrameLoopOps *ops, FrameLoopHook beforeRender, void *hookData)
+{
+    void *context = ops->context;
+
+    for (std::int32_t i = 0; i <= loop->frameSkip;) {
+        // Wraps instead of overflowing after 2^31 steps.
+        loop->stepCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(loop->stepCount) + 1u);
+        ops->poll(context);
+        const int result = ops->update(context, loop->stepCount);
+        i++;
+        // A loading step or a quit ends the steps and restarts the frame clock.
+        if (result == 0 || ops->quitRequested(context)) {
+            loop->frameStart = ops->getTicks(context);
+            break;
+        }
+    }
+
+    if (beforeRender != nullptr)
+        beforeRender(hookData, loop);
+
+    loop->workTime = FrameLoop_Elapsed(ops->getTicks(context), loop->frameStart);
+    ops->render(context);
+    loop->drawTime = FrameLoop_Elapsed(ops->getTicks(context), loop->frameStart);
+
+    // The wait is taken from the time before the render, not after it.
+    const int wait = FrameLoop_WaitTime(loop->workTime);
+    if (wait > 0)
+        ops->delay(context, static_cast<Uint32>(wait));
+
+    const int quit = ops->quitRequested(context);
+    loop->frameSkip = FrameLoop_NextSkip(loop->drawTime);
+    loop->frameStart = ops->getTicks(context);
+    return quit;
 }
 
 } // namespace
@@ -73,40 +116,83 @@ void FrameLoop_Init(FrameLoop *loop, Uint32 frameStart)
 
 int FrameLoop_RunFrame(FrameLoop *loop, const FrameLoopOps *ops)
 {
-    return FrameLoop_RunFrameWith(loop, ops, OpsDebugLines, const_cast<FrameLoopOps *>(ops));
+    return RunFrame(loop, ops, OpsDebugLines, const_cast<FrameLoopOps *>(ops));
 }
 
-int FrameLoop_RunFrameWith(FrameLoop *loop, const FrameLoopOps *ops, FrameLoopHook beforeRender, void *hookData)
+namespace {
+
+// What FrameLoop_Run's frames call back into.
+struct RunState {
+    SpriteBase *base;
+    FrameLoopStep step;
+    FrameLoopHook beforeRender;
+    void *userData;
+    int frames;
+    int saveFrame; // 0: none
+    const char *saveFile;
+};
+
+// The ops of a game's loop: SDL's clock, the pads, the debug text and the sprite base.
+Uint32 Ticks(void *) { return SDL_GetTicks(); }
+void Delay(void *, Uint32 ms) { SDL_Delay(ms); }
+void Poll(void *) { Input_Poll(); }
+int QuitRequested(void *) { return Input_QuitRequested(); }
+PadButtons Buttons(void *) { return Input_GetButtons(0); }
+void Print(void *, const char *text) { Text_Print(text); }
+
+int Step(void *context, int stepCount)
 {
-    void *context = ops->context;
+    RunState *run = static_cast<RunState *>(context);
+    return run->step(run->userData, stepCount);
+}
 
-    for (std::int32_t i = 0; i <= loop->frameSkip;) {
-        // Wraps instead of overflowing after 2^31 steps.
-        loop->stepCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(loop->stepCount) + 1u);
-        ops->poll(context);
-        const int result = ops->update(context, loop->stepCount);
-        i++;
-        // A loading step or a quit ends the steps and restarts the frame clock.
-        if (result == 0 || ops->quitRequested(context)) {
-            loop->frameStart = ops->getTicks(context);
-            break;
-        }
+void BeforeRender(void *context, const FrameLoop *loop)
+{
+    RunState *run = static_cast<RunState *>(context);
+    if (run->beforeRender != nullptr)
+        run->beforeRender(run->userData, loop);
+}
+
+void Render(void *context)
+{
+    RunState *run = static_cast<RunState *>(context);
+    run->frames++;
+    if (run->frames == run->saveFrame)
+        SpriteBase_SaveFrame(run->base, run->saveFile);
+    SpriteBase_Render(run->base);
+}
+
+} // namespace
+
+bool FrameLoop_ParseSaveFrame(const char *text, int *frame, const char **file)
+{
+    if (text == nullptr || *text < '0' || *text > '9')
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != ':' || end[1] == '\0' || value < 1 || value > INT_MAX)
+        return false;
+    *frame = static_cast<int>(value);
+    *file = end + 1;
+    return true;
+}
+
+int FrameLoop_Run(SpriteBase *base, FrameLoopStep step, FrameLoopHook beforeRender, void *userData)
+{
+    if (base == nullptr || step == nullptr)
+        return 0;
+    RunState run = {base, step, beforeRender, userData, 0, 0, nullptr};
+    const char *save = std::getenv("SPRITEFW_SAVE_FRAME");
+    if (save != nullptr && !FrameLoop_ParseSaveFrame(save, &run.saveFrame, &run.saveFile))
+        std::fprintf(stderr, "spritefw: SPRITEFW_SAVE_FRAME=%s ignored: give FRAME:FILE, FRAME from 1\n", save);
+
+    // The pad and print calls are those the debug lines would use; the game's own hook
+    // takes their place before the render.
+    const FrameLoopOps ops = {&run, Ticks, Delay, Poll, Step, QuitRequested, Buttons, Print, Render};
+    FrameLoop loop;
+    FrameLoop_Init(&loop, SDL_GetTicks());
+    while (!RunFrame(&loop, &ops, BeforeRender, &run)) {
     }
-
-    if (beforeRender != nullptr)
-        beforeRender(hookData, loop);
-
-    loop->workTime = FrameLoop_Elapsed(ops->getTicks(context), loop->frameStart);
-    ops->render(context);
-    loop->drawTime = FrameLoop_Elapsed(ops->getTicks(context), loop->frameStart);
-
-    // The wait is taken from the time before the render, not after it.
-    const int wait = FrameLoop_WaitTime(loop->workTime);
-    if (wait > 0)
-        ops->delay(context, static_cast<Uint32>(wait));
-
-    const int quit = ops->quitRequested(context);
-    loop->frameSkip = FrameLoop_NextSkip(loop->drawTime);
-    loop->frameStart = ops->getTicks(context);
-    return quit;
+    return run.frames;
 }

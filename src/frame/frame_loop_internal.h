@@ -1,9 +1,8 @@
 // The frame loop's arithmetic: the wait after a frame, the next frame skip and the clock
-// difference. Internal to the framework; not installed.
+// difference; and the check of SPRITEFW_SAVE_FRAME. Internal to the framework; not installed.
 #pragma once
 
 #include <spritefw/frame_loop.h>
-#include <spritefw/game.h>
 
 #include <SDL.h>
 #include <cstdint>
@@ -15,6 +14,6 @@ std::int32_t FrameLoop_NextSkip(std::int32_t drawTime);
 /// Ticks elapsed from start to now as a signed 32-bit wrap-around difference.
 std::int32_t FrameLoop_Elapsed(Uint32 now, Uint32 start);
 
-/// One frame as FrameLoop_RunFrame runs it, with beforeRender(hookData, loop) in place of the
-/// four debug lines; beforeRender may be null.
-int FrameLoop_RunFrameWith(FrameLoop *loop, const FrameLoopOps *ops, FrameLoopHook beforeRender, void *hookData);
+/// Splits a SPRITEFW_SAVE_FRAME value "N:FILE" (N from 1, FILE not empty) into its frame
+/// number and the start of its file name; false for anything else.
+bool FrameLoop_ParseSaveFrame(const char *text, int *frame, const char **file);

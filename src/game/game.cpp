@@ -1,67 +1,21 @@
 // The short path for a game: SpriteBase_Start and SpriteBase_Stop around SDL, input, sound
-// and the sprite base; FrameLoop_Run on SDL's clock; Sprite_Show; the frame save; and the
-// SPRITEFW_SCALE and SPRITEFW_SAVE_FRAME variables.
+// and the sprite base, with the SPRITEFW_SCALE variable; and Sprite_Show.
 #include <spritefw/game.h>
 
 #include <spritefw/input.h>
 #include <spritefw/sound.h>
-#include "frame/frame_loop_internal.h"
 #include "game/game_internal.h"
 
 #include <SDL.h>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
 constexpr Uint32 SDL_START_FLAGS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
 // sdl12-compat reports its own versions, 1.2.50 and later; classic SDL stopped at 1.2.15.
 constexpr int FIRST_COMPAT_PATCH = 50;
-constexpr std::size_t SAVE_PATH_SIZE = 4096;
-
-char pendingPath[SAVE_PATH_SIZE];
-const SpriteBase *pendingBase = nullptr;
-
-// What FrameLoop_Run's frames call back into.
-struct RunState {
-    SpriteBase *base;
-    FrameLoopStep step;
-    FrameLoopHook beforeRender;
-    void *userData;
-    int frames;
-    int saveFrame; // 0: none
-    const char *saveFile;
-};
-
-Uint32 Ticks(void *) { return SDL_GetTicks(); }
-void Delay(void *, Uint32 ms) { SDL_Delay(ms); }
-void Poll(void *) { Input_Poll(); }
-int QuitRequested(void *) { return Input_QuitRequested(); }
-
-int Step(void *context, int stepCount)
-{
-    RunState *run = static_cast<RunState *>(context);
-    return run->step(run->userData, stepCount);
-}
-
-void BeforeRender(void *context, const FrameLoop *loop)
-{
-    RunState *run = static_cast<RunState *>(context);
-    if (run->beforeRender != nullptr)
-        run->beforeRender(run->userData, loop);
-}
-
-void Render(void *context)
-{
-    RunState *run = static_cast<RunState *>(context);
-    run->frames++;
-    if (run->frames == run->saveFrame)
-        SpriteBase_SaveFrame(run->base, run->saveFile);
-    SpriteBase_Render(run->base);
-}
 
 } // namespace
 
@@ -134,37 +88,6 @@ void SpriteBase_Stop(SpriteBase *base)
     SDL_Quit();
 }
 
-bool FrameLoop_ParseSaveFrame(const char *text, int *frame, const char **file)
-{
-    if (text == nullptr || *text < '0' || *text > '9')
-        return false;
-    errno = 0;
-    char *end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != ':' || end[1] == '\0' || value < 1 || value > INT_MAX)
-        return false;
-    *frame = static_cast<int>(value);
-    *file = end + 1;
-    return true;
-}
-
-int FrameLoop_Run(SpriteBase *base, FrameLoopStep step, FrameLoopHook beforeRender, void *userData)
-{
-    if (base == nullptr || step == nullptr)
-        return 0;
-    RunState run = {base, step, beforeRender, userData, 0, 0, nullptr};
-    const char *save = std::getenv("SPRITEFW_SAVE_FRAME");
-    if (save != nullptr && !FrameLoop_ParseSaveFrame(save, &run.saveFrame, &run.saveFile))
-        std::fprintf(stderr, "spritefw: SPRITEFW_SAVE_FRAME=%s ignored: give FRAME:FILE, FRAME from 1\n", save);
-
-    const FrameLoopOps ops = {&run, Ticks, Delay, Poll, Step, QuitRequested, nullptr, nullptr, Render};
-    FrameLoop loop;
-    FrameLoop_Init(&loop, SDL_GetTicks());
-    while (!FrameLoop_RunFrameWith(&loop, &ops, BeforeRender, &run)) {
-    }
-    return run.frames;
-}
-
 void Sprite_Show(Sprite *sprite, SpriteBase *base, int imageSlot)
 {
     if (sprite == nullptr)
@@ -182,22 +105,4 @@ void Sprite_Show(Sprite *sprite, SpriteBase *base, int imageSlot)
     sprite->h = image->h;
     sprite->alpha = 255;
     sprite->visible = 1;
-}
-
-int SpriteBase_SaveFrame(SpriteBase *base, const char *path)
-{
-    if (base == nullptr || path == nullptr || std::strlen(path) >= SAVE_PATH_SIZE)
-        return -1;
-    std::memcpy(pendingPath, path, std::strlen(path) + 1);
-    pendingBase = base;
-    return 0;
-}
-
-void SpriteBase_WritePendingFrame(SpriteBase *base)
-{
-    if (pendingBase == nullptr || pendingBase != base)
-        return;
-    pendingBase = nullptr;
-    if (SDL_SaveBMP(base->screen, pendingPath) != 0)
-        std::fprintf(stderr, "spritefw: could not save the frame to %s: %s\n", pendingPath, SDL_GetError());
 }

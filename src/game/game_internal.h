@@ -1,5 +1,5 @@
-// The short path's plumbing: the checks of its environment variables, kept apart so that
-// tests can give them values, and the frame save that SpriteBase_Render carries out.
+// The short path's plumbing: the check of SPRITEFW_SCALE, kept apart so that tests can give
+// it values.
 // Internal to the framework; not installed.
 #pragma once
 
@@ -15,11 +15,3 @@ int SpriteBase_ApplyScale(const char *text);
 /// Nonzero when the SDL 1.2 at hand is sdl12-compat (over SDL 2 or 3), which numbers its
 /// versions from 1.2.50 on.
 int SpriteBase_CanScaleWindow();
-
-/// Splits a SPRITEFW_SAVE_FRAME value "N:FILE" (N from 1, FILE not empty) into its frame
-/// number and the start of its file name; false for anything else.
-bool FrameLoop_ParseSaveFrame(const char *text, int *frame, const char **file);
-
-/// Writes the screen to the file SpriteBase_SaveFrame asked for, if it asked for this base,
-/// and forgets the request; called by SpriteBase_Render before it clears the screen.
-void SpriteBase_WritePendingFrame(SpriteBase *base);

@@ -1,7 +1,7 @@
 // Pad input: SDL keyboard and joystick events folded into one PadButtons set per pad,
 // the sets of the step before (for new presses) and the quit request.
 #include <spritefw/input.h>
-#include "input/input_state.h"
+#include "input/input_state_internal.h"
 #include "input/input_internal.h"
 
 #include <array>

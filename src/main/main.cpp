@@ -1,6 +1,6 @@
 // The sprite framework's test program: start-up, the paced loop over the test scene with
 // the loop's four debug lines, shutdown. One frame runs this chain:
-//   FrameLoop_Run (src/game/game.cpp) -> FrameLoop_RunFrameWith (src/frame/frame_loop.cpp):
+//   FrameLoop_Run (src/frame/frame_loop.cpp), one frame of it at a time:
 //   Input_Poll (src/input) and Scene_Update (src/scene) per logic step -> PrintDebugLines
 //   below -> SpriteBase_Render (src/sprite/sprite_base.cpp): SpriteBase_DrawSprites
 //   (sprite_visibility.cpp, sprite_plain.cpp, rotozoom.cpp), Text_Flush (src/text) -> wait.

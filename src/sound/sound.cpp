@@ -1,9 +1,9 @@
 // Sound: the mixer device, the sound list read at start-up (music names, decoded
 // effects), music by slot and effects on a rotation of eight mixer channels.
 #include <spritefw/sound.h>
-#include "sound/sound_state.h"
+#include "sound/sound_state_internal.h"
 
-#include "report/report.h"
+#include "report/report_internal.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The rotate-and-scale engine: a sprite sampled through the sine and cosine tables in
 // 1/1024 fixed point into a square box centred on the sprite.
 #include "sprite/sprite_internal.h"
-#include "sprite/sprite_render.h"
+#include "sprite/sprite_render_internal.h"
 
 #include <algorithm>
 #include <cmath>

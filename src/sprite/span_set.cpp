@@ -1,6 +1,6 @@
 // The span set: screen pixels covered by rectangles, as horizontal bands of sorted column
 // spans in storage sized once for the screen, for the visibility pass.
-#include "sprite/span_set.h"
+#include "sprite/span_set_internal.h"
 
 #include <algorithm>
 #include <cstdint>

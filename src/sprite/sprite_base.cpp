@@ -1,18 +1,40 @@
 // The sprite base: the screen, the image bank and the sprite table, their life, picture
-// loads, and SpriteBase_Render, the frame's draw, show and clear.
+// loads, and SpriteBase_Render, the frame's draw, save (SpriteBase_SaveFrame), show and clear.
 #include <spritefw/sprite_base.h>
 
 #include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
-#include "game/game_internal.h"
-#include "report/report.h"
-#include "sprite/sprite_render.h"
+#include "report/picture_check_internal.h"
+#include "report/report_internal.h"
+#include "sprite/sprite_render_internal.h"
 #include "text/text_internal.h"
 
 #include <SDL_image.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+constexpr std::size_t SAVE_PATH_SIZE = 4096;
+
+// The one frame save asked for: the base it is for (null: none) and the file.
+char pendingPath[SAVE_PATH_SIZE];
+const SpriteBase *pendingBase = nullptr;
+
+// Writes the screen to the file SpriteBase_SaveFrame asked for, if it asked for this base,
+// and forgets the request.
+void WritePendingFrame(SpriteBase *base)
+{
+    if (pendingBase == nullptr || pendingBase != base)
+        return;
+    pendingBase = nullptr;
+    if (SDL_SaveBMP(base->screen, pendingPath) != 0)
+        std::fprintf(stderr, "spritefw: could not save the frame to %s: %s\n", pendingPath, SDL_GetError());
+}
+
+} // namespace
 
 SpriteBase *SpriteBase_Create(int width, int height, int bpp)
 {
@@ -135,10 +157,19 @@ void SpriteBase_Render(SpriteBase *base)
 {
     SpriteBase_DrawSprites(base);
     Text_Flush(base);
-    SpriteBase_WritePendingFrame(base);
+    WritePendingFrame(base);
     SDL_UpdateRect(base->screen, 0, 0, static_cast<Uint32>(base->width), static_cast<Uint32>(base->height));
     // Cleared after it is shown, so the next frame draws onto black.
     SpriteBase_ClearScreen(base);
+}
+
+int SpriteBase_SaveFrame(SpriteBase *base, const char *path)
+{
+    if (base == nullptr || path == nullptr || std::strlen(path) >= SAVE_PATH_SIZE)
+        return -1;
+    std::memcpy(pendingPath, path, std::strlen(path) + 1);
+    pendingBase = base;
+    return 0;
 }
 
 ImageBank *ImageBank_Create()

@@ -1,6 +1,6 @@
 // Plain drawing: a sprite at its natural size through an SDL blit with its alpha.
 #include "sprite/sprite_internal.h"
-#include "sprite/sprite_render.h"
+#include "sprite/sprite_render_internal.h"
 
 #include <cstddef>
 #include <cstring>

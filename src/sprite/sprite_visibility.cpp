@@ -3,8 +3,8 @@
 // many sprites overlap. What a sprite leaves visible is found once per frame, from the
 // top slot down, in a span set kept from frame to frame.
 #include "sprite/sprite_internal.h"
-#include "sprite/span_set.h"
-#include "sprite/sprite_render.h"
+#include "sprite/span_set_internal.h"
+#include "sprite/sprite_render_internal.h"
 
 #include <algorithm>
 #include <cstdint>

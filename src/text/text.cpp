@@ -1,10 +1,11 @@
 // The debug text overlay: the font sheet, the queue of up to 20 lines a frame, and the
 // overlay surface they are drawn on and copied from onto the screen.
 #include <spritefw/text.h>
-#include "text/text_state.h"
+#include "text/text_state_internal.h"
 
 #include <spritefw/sprite_base.h>
-#include "report/report.h"
+#include "report/picture_check_internal.h"
+#include "report/report_internal.h"
 #include "text/text_internal.h"
 
 #include <algorithm>

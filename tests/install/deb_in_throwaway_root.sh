@@ -11,8 +11,8 @@ set -euo pipefail
 runtime=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 dev=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-legs=$here/../../tools/pkg/legs.sh
-# shellcheck source=tools/pkg/legs.sh
+legs=$here/../../tools/testing/legs.sh
+# shellcheck source=tools/testing/legs.sh
 . "$legs"
 # The same probes as test.sh's package leg, for a run by hand.
 if ! reason=$(legs_probe_root && legs_probe_overlay_root); then

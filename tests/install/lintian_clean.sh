@@ -3,7 +3,7 @@
 # the remaining ones are listed and explained in docs/packaging.md).
 #   lintian_clean.sh PACKAGE.deb...
 set -euo pipefail
-command -v lintian >/dev/null || { echo "FAIL: no lintian (tools/pkg/packages.sh DEB_PACKAGES)"; exit 1; }
+command -v lintian >/dev/null || { echo "FAIL: no lintian (tools/apt/packages.sh DEB_PACKAGES)"; exit 1; }
 # Taken whole first: a failing grep must not hide lintian's own failure.
 report=$(lintian --tag-display-limit 0 "$@" 2>&1 | grep -v 'running with root privileges' || true)
 echo "$report"

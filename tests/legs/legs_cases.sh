@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The legs of test.sh and their probes (tools/pkg/legs.sh): results, skip lines, summary, exit
+# The legs of test.sh and their probes (tools/testing/legs.sh): results, skip lines, summary, exit
 # status and SPRITEFW_REQUIRE on made-up legs; each probe's skip reason on a fixture that takes
 # the need away (a refused unshare, no root, a mirror listing a package it does not hold).
 #   legs_cases.sh SOURCE_DIR
 set -uo pipefail
 src=$(cd "${1:?usage: legs_cases.sh SOURCE_DIR}" && pwd)
-lib=$src/tools/pkg/legs.sh
+lib=$src/tools/testing/legs.sh
 work=$(mktemp -d)
 server=""
 trap '[ -z "$server" ] || kill "$server"; rm -rf "$work"' EXIT

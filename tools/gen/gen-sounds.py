@@ -135,7 +135,7 @@ def write_voc(path, samples, rate):
 def write_ogg(path, samples, rate, quality):
     if shutil.which("oggenc") is None:
         here = os.path.dirname(os.path.abspath(__file__))
-        subprocess.run(["bash", os.path.join(here, "..", "pkg", "install-deps.sh"), "vorbis-tools"], check=True)
+        subprocess.run(["bash", os.path.join(here, "..", "apt", "install-deps.sh"), "vorbis-tools"], check=True)
     with tempfile.TemporaryDirectory() as tmp:
         source = os.path.join(tmp, "source.wav")
         write_wav(source, samples, rate)

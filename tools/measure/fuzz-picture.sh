@@ -13,8 +13,8 @@ cd "$(dirname "$0")/../.."
 runs=${1:-100000}
 which=${2:-all}
 
-. tools/pkg/packages.sh
-{ command -v clang++ && command -v llvm-cov; } >/dev/null 2>&1 || bash tools/pkg/install-deps.sh "${FUZZ_PACKAGES[@]}"
+. tools/apt/packages.sh
+{ command -v clang++ && command -v llvm-cov; } >/dev/null 2>&1 || bash tools/apt/install-deps.sh "${FUZZ_PACKAGES[@]}"
 
 out="$PWD/build-fuzz"
 mkdir -p "$out"

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 which=${2:-all}
 
-command -v clang++ >/dev/null 2>&1 || bash tools/pkg/install-deps.sh clang
+command -v clang++ >/dev/null 2>&1 || bash tools/apt/install-deps.sh clang
 
 # Absolute, since the init target changes its working directory before reading them.
 out="$PWD/build-fuzz"

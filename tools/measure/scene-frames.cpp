@@ -14,10 +14,10 @@
 #include <spritefw/sprite_base.h>
 #include "sprite/sprite_internal.h"
 #include <spritefw/text.h>
-#include "input/input_state.h"
+#include "input/input_state_internal.h"
 #include "scene/scene.h"
-#include "sprite/sprite_render.h"
-#include "text/text_state.h"
+#include "sprite/sprite_render_internal.h"
+#include "text/text_state_internal.h"
 #include "text/text_internal.h"
 
 #include <SDL.h>

@@ -3,7 +3,7 @@
 // rectangle it leaves uncovered never allocate. Internal to the sprite module.
 #pragma once
 
-#include "sprite/sprite_render.h"
+#include "sprite/sprite_render_internal.h"
 
 struct SpanSet;
 

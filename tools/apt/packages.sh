@@ -11,7 +11,7 @@ DEB_PACKAGES=(lintian)
 MIXER_PACKAGES=(autoconf automake libtool dpkg-dev)
 # The bundles and their device test (tools/pkg/make-bundle, tests/bundle/).
 BUNDLE_PACKAGES=(unzip qemu-user-static python3 "${MIXER_PACKAGES[@]}")
-# Run-time libraries of the SDL 3 leg (on Debian 13, or SPRITEFW_TEST_SDL3=1; tools/pkg/sdl-backend).
+# Run-time libraries of the SDL 3 leg (on Debian 13, or SPRITEFW_TEST_SDL3=1; tools/testing/sdl-backend).
 SDL3_PACKAGES=(libsdl3-0)
 # Host tools for the ARM cross builds (tools/pkg/spritefw-sysroot, test-arm.sh): the cross
 # compilers of the three targets, and qemu to run their binaries.

@@ -1,16 +1,10 @@
-// Load failures told on standard error, so that a game run from the wrong folder says why
-// its screen stays black or silent, and the checks of picture files and surfaces that the
-// libraries would mishandle.
+// The checks of picture files and surfaces that the libraries would mishandle, made before
+// and after a load; a failed check counts as a failed load (report_internal.h tells it).
 // Internal to the framework; not installed.
 #pragma once
 
 #include <SDL.h>
 
-// Writes one line naming the file, the working directory and SDL's reason, the first time
-// a file fails; later failures of the same name say nothing. kind is "picture", "font"...
-void Report_LoadFailure(const char *kind, const char *path, const char *reason);
-// Forgets the files already reported, so that tests can see the line again.
-void Report_Reset();
 // Why SDL's blits cannot use a surface a loader returned, or null when they can. SDL_image
 // and SDL_LoadBMP hand out a paletted surface without a palette for a BMP of an odd bit
 // count, which every blit of it dereferences; such a file counts as one that did not load.

@@ -6,10 +6,10 @@
 
 LEGS_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/legs.sh
 [ -n "${LEGS_AS_ROOT+set}" ] || LEGS_AS_ROOT=()
-# shellcheck source=tools/pkg/host-apt-sources.sh
-. "${LEGS_LIB%/*}/host-apt-sources.sh"
-# shellcheck source=tools/pkg/port-apt.sh
-. "${LEGS_LIB%/*}/port-apt.sh"
+# shellcheck source=tools/apt/host-apt-sources.sh
+. "${LEGS_LIB%/*}/../apt/host-apt-sources.sh"
+# shellcheck source=tools/apt/port-apt.sh
+. "${LEGS_LIB%/*}/../apt/port-apt.sh"
 
 # --- The legs -------------------------------------------------------------------------------
 
@@ -230,64 +230,13 @@ legs_probe_sanitizers() {
   return 1
 }
 
-# Prints each of the URIs (http, https, file) that cannot be fetched, with why, one a line;
-# http asks only for the headers, over a few kept-alive connections a host (one name lookup
-# each, as many lookups at once can fail), through the proxy apt is given; errors of the
-# network are retried.
+# Prints each of the URIs (http, https, file) read from stdin that cannot be fetched, with
+# why, one a line (unfetchable.py beside this file), through the proxy apt is given.
 legs_unfetchable() {
   local proxy=""
   proxy=$(apt-config dump Acquire::http::Proxy 2>/dev/null | awk -F'"' 'NR == 1 {print $2}') || true
   [ "$proxy" = DIRECT ] && proxy=""
-  LEGS_PROXY=$proxy python3 -c '
-import collections, concurrent.futures, http.client, os, sys, time, urllib.parse
-proxy = urllib.parse.urlsplit(os.environ["LEGS_PROXY"]) if os.environ.get("LEGS_PROXY") else None
-def connect(scheme, netloc):
-    kind = http.client.HTTPSConnection if scheme == "https" else http.client.HTTPConnection
-    if proxy is None:
-        return kind(netloc, timeout=30)
-    conn = kind(proxy.netloc, timeout=30)
-    if scheme == "https":
-        conn.set_tunnel(netloc)
-    return conn
-def check_all(scheme, netloc, uris):
-    out, conn = [], None
-    for uri in uris:
-        parts = urllib.parse.urlsplit(uri)
-        target = uri if proxy is not None and scheme == "http" else (parts.path or "/") + ("?" + parts.query if parts.query else "")
-        why = None
-        for attempt in range(4):
-            try:
-                conn = conn or connect(scheme, netloc)
-                conn.request("HEAD", target)
-                response = conn.getresponse()
-                response.read()
-                why = None if response.status < 400 else "%d %s" % (response.status, response.reason)
-                if response.will_close:
-                    conn.close(); conn = None
-                break
-            except Exception as e:
-                conn = None
-                why = str(e) or type(e).__name__
-                time.sleep(0.5 * (attempt + 1))
-        out.append((uri, why))
-    return out
-uris = [line.strip() for line in sys.stdin if line.strip()]
-groups, results = collections.defaultdict(list), {}
-for uri in uris:
-    parts = urllib.parse.urlsplit(uri)
-    if parts.scheme == "file":
-        results[uri] = None if os.path.isfile(urllib.parse.unquote(parts.path)) else "not found"
-    else:
-        groups[(parts.scheme, parts.netloc)].append(uri)
-with concurrent.futures.ThreadPoolExecutor(8) as pool:
-    jobs = [pool.submit(check_all, scheme, netloc, members[i::4])
-            for (scheme, netloc), members in groups.items() for i in range(min(4, len(members)))]
-    for job in jobs:
-        results.update(job.result())
-for uri in uris:
-    if results[uri]:
-        print(uri + "\t" + results[uri])
-'
+  python3 "${LEGS_LIB%/*}/unfetchable.py" --proxy "$proxy"
 }
 
 # Names the first three unfetchable files of legs_unfetchable's list: "a.deb (404 Not Found), ...".
