@@ -19,6 +19,7 @@ picture in the wrong place, a wrong colour or a stale frame leaves no count that
 """
 
 import os
+import signal
 import random
 import re
 import subprocess
@@ -379,7 +380,9 @@ def scenario_screen(s, data_dir, size, value, factor):
     log('SPRITEFW_SCALE=%s on %s over SDL %d: a %dx%d window, the frame %d x at (%d, %d), borders black, '
         'every block one colour, the first frame exact%s'
         % (value, size, sdl_major, win_w, win_h, factor, left, top, ', said %r' % messages[0] if messages else ''))
-    quit_and_check(s, 'WM_DELETE_WINDOW', lambda: s.conn.request_close(s.window), 5)
+    # Ended as a handheld's launcher ends a game: over SDL 3 a full-screen window's close request
+    # does not always reach the program, and closing is the full scenario's to check.
+    quit_and_check(s, 'SIGTERM', lambda: s.proc.send_signal(signal.SIGTERM), 10)
 
 
 def scenario_valgrind(s, data_dir, source_dir):

@@ -1,11 +1,11 @@
 # Package lists shared by run.sh and test.sh (sourced, not run). TEST_PACKAGES holds what the
 # suite in build/ needs (unzip reads the bundles the bundle tests make; SDL 2 and SDL2_image build
-# the benchmarks' SDL 2 peer).
+# the benchmarks' SDL 2 peer; git lets the tree-copy test read .gitignore).
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libsdl-gfx1.2-dev libsdl2-dev libsdl2-image-dev doxygen
                xvfb xdotool x11-utils imagemagick valgrind time python3 libxdamage1 libxtst6
-               libsdl2-2.0-0 unzip)
+               libsdl2-2.0-0 unzip git)
 # What the packages are checked with besides the build packages (tools/pkg/make-deb, lintian).
 DEB_PACKAGES=(lintian)
 # The bundles and their device test (tools/pkg/make-bundle, tests/bundle/).
