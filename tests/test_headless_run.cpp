@@ -296,7 +296,11 @@ TEST(HeadlessRunLoop, FixedStepsWithAScriptAndAQuitAfterNFrames)
 TEST(HeadlessRunLoopDeathTest, AStepBeyondAPacedRunStopsItWithOneLine)
 {
     // Forked, not re-executed: under a user-mode emulator the child cannot exec itself again.
+#ifdef GTEST_FLAG_SET
     GTEST_FLAG_SET(death_test_style, "fast");
+#else
+    ::testing::FLAGS_gtest_death_test_style = "fast"; // GoogleTest before 1.11 (Debian 11's)
+#endif
     ScopedTempDir dir;
     dir.write("pads.txt", "2 PAD_UP\n# later\n40 0\n");
     std::filesystem::copy_file(Test_DataPath("ascii.bmp"), "ascii.bmp");
