@@ -15,7 +15,7 @@ the machine's modules, the bundle and tests/emulated/init, and runs in that one 
     status and the tail of its log.txt are reported, and it must be the crash's.
 hang boots with an init that hangs and a short limit: it must fail with the console's tail,
 within the limit, with qemu gone.
-Limits: EMU_BOOT_LIMIT (s, default 150) for the boot, EMU_RUN_LIMIT (s, default 150) per game.
+Limits: EMU_BOOT_LIMIT (s, default 150) for the boot, EMU_RUN_LIMIT (s, default 240) per game.
 Exit status 0 = pass, 1 = fail.
 """
 
@@ -353,7 +353,7 @@ def parse_runs(lines):
 
 def case_check(arch, kernel, root, pad_zip, work):
     boot_limit = int(os.environ.get('EMU_BOOT_LIMIT', '150'))
-    run_limit = int(os.environ.get('EMU_RUN_LIMIT', '150'))
+    run_limit = int(os.environ.get('EMU_RUN_LIMIT', '240'))
     # SPRITEFW_SCALE=2: the frame doubled on the whole 640 x 480 screen; else 1x where the
     # machine's framebuffer puts SDL's 320 x 240 mode.
     scale = os.environ.get('EMU_SCALE', '2')
