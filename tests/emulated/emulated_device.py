@@ -47,6 +47,7 @@ MACHINES = {
         'console': 'ttyAMA0',
         'placement': 'corner',
         'modules': ['virtio_mmio', 'virtio-gpu', 'virtio_input', 'xhci-pci', 'snd-usb-audio'],
+        'sound': 'snd-usb-audio',
         'cc': 'arm-linux-gnueabihf-gcc',
     },
     'arm64': {
@@ -56,6 +57,7 @@ MACHINES = {
         'console': 'ttyAMA0',
         'placement': 'corner',
         'modules': ['virtio_mmio', 'virtio-gpu', 'virtio_input', 'snd-hda-intel', 'snd-hda-codec-generic'],
+        'sound': 'snd-hda-intel',
         'cc': 'aarch64-linux-gnu-gcc',
     },
 }
@@ -111,6 +113,12 @@ def make_initramfs(arch, kernel, root, bundles, runs, out):
         modules.append(inside)
     with open(os.path.join(tree, 'emu', 'modules'), 'w') as f:
         f.write(''.join(m + '\n' for m in modules))
+    # The sound card's driver, by its name and file, for the init to load again.
+    sound = MACHINES[arch]['sound'].replace('-', '_')
+    sound_file = [m for m in modules if os.path.basename(m).split('.')[0].replace('-', '_') == sound]
+    check(len(sound_file) == 1, 'the modules hold no one %s: %r' % (sound, modules))
+    with open(os.path.join(tree, 'emu', 'sound'), 'w') as f:
+        f.write('%s %s\n' % (sound, sound_file[0]))
     with open(os.path.join(tree, 'emu', 'runs'), 'w') as f:
         f.write(''.join(' '.join(r) + '\n' for r in runs))
     shutil.copy(os.path.join(HERE, 'init'), os.path.join(tree, 'init'))
