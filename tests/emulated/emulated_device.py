@@ -437,7 +437,8 @@ def case_check(arch, kernel, root, pad_zip, work):
         # The game runs again: right held, then the button (the effect), then Escape (quit).
         time.sleep(0.5)
         machine.key('right', 1000)
-        machine.key('spc', 150)
+        # Held over several of the guest's slow frames: the game looks at the pad once a step.
+        machine.key('spc', 400)
         time.sleep(1.0)
         machine.key('esc', 150)
         machine.wait_line(lambda l: l == 'EMU-DONE', run_limit, 'the games ending', held)
