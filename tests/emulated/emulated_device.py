@@ -10,7 +10,8 @@ the machine's modules, the bundle and tests/emulated/init, and runs in that one 
     screendump) must show the frame the game saved, doubled on the 640 x 480 screen, pixel for
     pixel (EMU_SCALE=1: 1x where the framebuffer puts SDL's 320 x 240 mode; EMU_FRAME_CHECK=0:
     no frame); then keys through QMP move the player, jump (the effect must come out of the sound card into qemu's wav file) and quit:
-    exit status 0 and the game's own line in log.txt;
+    exit status 0 and the game's own line in log.txt, after launch.sh's line naming the SDL 1.2
+    it chose, which must be the one the root's firmware class (.device-class) calls for;
   - a bundle whose game crashes (the binary replaced by one that dereferences null): its
     status and the tail of its log.txt are reported, and it must be the crash's.
 hang boots with an init that hangs and a short limit: it must fail with the console's tail,
