@@ -265,6 +265,17 @@ inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std:
         u += groups * 8 * dUc;
         v += groups * 8 * dVc;
     }
+#else
+    // Four samples a turn without the vector path: the loop's own count and branch are a
+    // fifth of a sample's cost. (With it, fewer than eight are left here.)
+    for (; i + 4 <= count; i += 4) {
+        out[i] = image[(v >> FIXED_SHIFT) * stride + (u >> FIXED_SHIFT)];
+        out[i + 1] = image[((v + dVc) >> FIXED_SHIFT) * stride + ((u + dUc) >> FIXED_SHIFT)];
+        out[i + 2] = image[((v + 2 * dVc) >> FIXED_SHIFT) * stride + ((u + 2 * dUc) >> FIXED_SHIFT)];
+        out[i + 3] = image[((v + 3 * dVc) >> FIXED_SHIFT) * stride + ((u + 3 * dUc) >> FIXED_SHIFT)];
+        u += 4 * dUc;
+        v += 4 * dVc;
+    }
 #endif
     for (; i < count; i++) {
         out[i] = image[(v >> FIXED_SHIFT) * stride + (u >> FIXED_SHIFT)];
