@@ -67,8 +67,18 @@ bool Plain_IsOpaque(const SDL_Surface *screen, const Sprite *sprite)
     return image->locked == 0 && !SDL_MUSTLOCK(image);
 }
 
+namespace {
+
+// The C library's copy, called through its address: a call through the PLT stub costs
+// three instructions more a row on ARM (one on x86), and the pointer is volatile so that
+// the compiler does not turn it back into such a call.
+void *(*volatile rowCopy)(void *, const void *, std::size_t) = std::memcpy;
+
+} // namespace
+
 void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &blit, const ScreenBox &part)
 {
+    void *(*const copy)(void *, const void *, std::size_t) = rowCopy;
     const SDL_Surface *image = sprite->image;
     // Pitches and the row count in locals: each memcpy might otherwise have changed the
     // surfaces' fields, and they would be read again after every row.
@@ -81,7 +91,7 @@ void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &
     Uint8 *to = static_cast<Uint8 *>(screen->pixels) + static_cast<std::ptrdiff_t>(part.y1) * toPitch +
                 static_cast<std::ptrdiff_t>(part.x1) * 2;
     for (int rows = part.y2 - part.y1; rows > 0; rows--) {
-        std::memcpy(to, from, bytes);
+        copy(to, from, bytes);
         from += fromPitch;
         to += toPitch;
     }
