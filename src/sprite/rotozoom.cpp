@@ -265,9 +265,10 @@ inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std:
         u += groups * 8 * dUc;
         v += groups * 8 * dVc;
     }
-#else
+#elif !defined(__thumb2__)
     // Four samples a turn without the vector path: the loop's own count and branch are a
-    // fifth of a sample's cost. (With it, fewer than eight are left here.)
+    // fifth of a sample's cost. (With it, fewer than eight are left here; in Thumb-2, as
+    // Debian's armhf builds, the plain loop below measured faster.)
     for (; i + 4 <= count; i += 4) {
         out[i] = image[(v >> FIXED_SHIFT) * stride + (u >> FIXED_SHIFT)];
         out[i + 1] = image[((v + dVc) >> FIXED_SHIFT) * stride + ((u + dUc) >> FIXED_SHIFT)];
