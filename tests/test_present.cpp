@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__arm__)
+#include <sys/auxv.h>
+#endif
+
 namespace {
 
 constexpr std::uint16_t GUARD = 0xA5C3;
@@ -157,6 +161,11 @@ TEST(DoublingList, TheCpuKindsOwnDoublingIsBuiltIn)
     // Every x86-64 CPU has SSE2.
     EXPECT_NE(names.find("sse2 "), std::string::npos) << names;
 #elif defined(__aarch64__)
+    EXPECT_EQ(names, "neon ");
+#elif defined(__arm__) && defined(__ARM_PCS_VFP)
+    // Hard-float builds carry the NEON doubling whatever their compiler, for CPUs that have NEON.
+    if ((getauxval(AT_HWCAP) & HWCAP_ARM_NEON) == 0)
+        GTEST_SKIP() << "this CPU has no NEON";
     EXPECT_EQ(names, "neon ");
 #else
     GTEST_SKIP() << "the doublings of this CPU depend on what it reports at run time";

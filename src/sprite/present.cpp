@@ -5,6 +5,7 @@
 
 #include "input/pad_map_internal.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -12,10 +13,9 @@
 #include <immintrin.h>
 #define PRESENT_X86 1
 #endif
-// NEON needs the hard-float ABI on 32-bit ARM (armhf; armel's soft-float ABI has none), and
-// clang's arm_neon.h wants NEON for the whole file: such builds keep the word doubling only.
-#if defined(__aarch64__) || (defined(__arm__) && defined(__ARM_PCS_VFP) && (defined(__ARM_NEON) || !defined(__clang__)))
-#include <arm_neon.h>
+// NEON needs the hard-float ABI on 32-bit ARM (armhf; armel's soft-float ABI has none). The
+// NEON doublings are written in assembly, so no build needs arm_neon.h.
+#if defined(__aarch64__) || (defined(__arm__) && defined(__ARM_PCS_VFP))
 #define PRESENT_NEON 1
 #endif
 #if defined(__arm__)
@@ -24,11 +24,17 @@
 #if defined(__arm__) && !defined(__thumb__) && !defined(__ARM_NEON)
 #define PRESENT_ARM_WORDS 1
 #endif
-#if defined(__arm__) && !defined(__ARM_NEON)
-// 32-bit ARM ports do not assume NEON: the NEON doubling is built for it and chosen at run time.
+#if defined(__arm__) && !defined(__ARM_NEON) && defined(__clang__)
+// 32-bit ARM ports do not assume NEON: the NEON doubling is built for it and chosen at run time
+// (clang takes no fpu target attribute; its assembler takes the directive).
+#define PRESENT_NEON_TARGET
+#define PRESENT_NEON_FPU ".fpu neon\n\t"
+#elif defined(__arm__) && !defined(__ARM_NEON)
 #define PRESENT_NEON_TARGET __attribute__((target("fpu=neon")))
+#define PRESENT_NEON_FPU ""
 #else
 #define PRESENT_NEON_TARGET
+#define PRESENT_NEON_FPU ""
 #endif
 
 namespace {
@@ -170,6 +176,7 @@ PRESENT_NEON_TARGET void Double16Neon(const std::uint16_t *src, int srcPitch, in
 #if defined(__arm__)
         // vst2 interleaves a register pair: the same eight pixels twice give them doubled.
         __asm__ volatile(
+            PRESENT_NEON_FPU
             "1:\n\t"
             "vld1.16 {d0-d1}, [%[in]]!\n\t"
             "vld1.16 {d4-d5}, [%[in]]!\n\t"
@@ -320,13 +327,18 @@ bool DoubleFast(const std::uint16_t *src, int srcPitch, int width, int height, s
 {
     if (!DoublingFits(src, srcPitch, width, height, dst, dstPitch))
         return false;
-    static const decltype(PresentDoubling::run) run = [] {
+    // Kept after the first frame without a guarded static: on ARMv5 every check of one is a
+    // call to __cxa_guard_acquire.
+    static std::atomic<decltype(PresentDoubling::run)> chosen{nullptr};
+    auto run = chosen.load(std::memory_order_relaxed);
+    if (run == nullptr) {
         int count = 0;
         const PresentDoubling *doublings = Present_Doublings(&count);
-        return count > 0 ? doublings[0].run : nullptr;
-    }();
-    if (run == nullptr)
-        return false;
+        if (count == 0)
+            return false;
+        run = doublings[0].run;
+        chosen.store(run, std::memory_order_relaxed);
+    }
     run(src, srcPitch, width, height, dst, dstPitch);
     return true;
 }
