@@ -1,6 +1,7 @@
 // The enlarged frame: the scaler against a reference that samples each output pixel back
-// from the frame, the fast doubling against the plain loop on seeded random frames, and the
-// sprite base opened for a larger screen (dummy video): factor, centring, black borders.
+// from the frame, each fast doubling this CPU runs against the plain loop on seeded random
+// frames, and the sprite base opened for a larger screen (dummy video): factor, centring,
+// black borders.
 #include <spritefw/sprite_base.h>
 #include "input/pad_map_internal.h"
 #include "sprite/present_internal.h"
@@ -13,6 +14,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(__arm__)
+#include <sys/auxv.h>
+#endif
 
 namespace {
 
@@ -85,6 +90,87 @@ INSTANTIATE_TEST_SUITE_P(Table, Scale, ::testing::Values(
     ScaleCase{8, 2, 2, 0, 0, 0},
     ScaleCase{5, 3, 5, 1, 3, 1},
     ScaleCase{1, 1, 8, 0, 0, 0}));
+
+// ---- each fast doubling of this CPU against the plain loop ----
+
+struct DoublingCase {
+    int width;
+    int height;
+    int srcOffset;  // pixels before the frame in its buffer (even: rows stay word-aligned)
+    int srcPadding; // pixels after each frame row
+    int dstOffset;  // pixels before the picture in the output buffer
+    int dstPadding; // pixels after each output row
+};
+
+void PrintTo(const DoublingCase &c, std::ostream *os)
+{
+    *os << c.width << "x" << c.height << " at +" << c.srcOffset << "/+" << c.dstOffset << " pads " << c.srcPadding
+        << "/" << c.dstPadding;
+}
+
+class Doubling : public ::testing::TestWithParam<DoublingCase> {};
+
+TEST_P(Doubling, EachFastDoublingWritesWhatThePlainLoopWritesBitForBit)
+{
+    const DoublingCase c = GetParam();
+    int count = 0;
+    const PresentDoubling *doublings = Present_Doublings(&count);
+    if (count == 0)
+        GTEST_SKIP() << "no fast doubling on this CPU";
+    std::mt19937 random(4049u + static_cast<unsigned>(c.width * 31 + c.height));
+    const int srcStride = c.width + c.srcPadding;
+    std::vector<std::uint16_t> frame(static_cast<std::size_t>(c.srcOffset) + static_cast<std::size_t>(srcStride) * c.height);
+    for (std::uint16_t &p : frame)
+        p = static_cast<std::uint16_t>(random());
+    const int dstStride = c.dstOffset + 2 * c.width + c.dstPadding;
+    const std::size_t outSize = static_cast<std::size_t>(dstStride) * 2 * c.height + 40;
+    std::vector<std::uint16_t> want(outSize, GUARD);
+    Present_Scale16Plain(frame.data() + c.srcOffset, srcStride * 2, c.width, c.height, want.data() + c.dstOffset,
+                         dstStride * 2, 2);
+    for (int i = 0; i < count; i++) {
+        std::vector<std::uint16_t> out(outSize, GUARD);
+        doublings[i].run(frame.data() + c.srcOffset, srcStride * 2, c.width, c.height, out.data() + c.dstOffset,
+                         dstStride * 2);
+        std::size_t first = 0;
+        while (first < outSize && out[first] == want[first])
+            first++;
+        EXPECT_EQ(first, outSize) << doublings[i].name << ": first difference at pixel " << first << " (row "
+                                  << first / dstStride << ", column " << first % dstStride << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Doubling, ::testing::Values(
+    DoublingCase{320, 240, 0, 0, 0, 0},    // the handheld's frame on 640 x 480
+    DoublingCase{320, 240, 0, 0, 56, 56},  // centred on 752 x 560
+    DoublingCase{16, 3, 0, 0, 0, 0},       // one step a row
+    DoublingCase{48, 4, 0, 0, 0, 0},       // a half pass left at the end of each row
+    DoublingCase{336, 3, 0, 0, 0, 0},
+    DoublingCase{128, 4, 0, 0, 0, 0},      // whole passes of 64 pixels, not the usual width
+    DoublingCase{320, 6, 2, 0, 0, 2},      // rows off vector boundaries, output rows 4 bytes over
+    DoublingCase{32, 5, 2, 2, 2, 2},       // padded rows, still word-aligned
+    DoublingCase{64, 3, 6, 10, 4, 6}));
+
+TEST(DoublingList, TheCpuKindsOwnDoublingIsBuiltIn)
+{
+    int count = 0;
+    const PresentDoubling *doublings = Present_Doublings(&count);
+    std::string names;
+    for (int i = 0; i < count; i++)
+        names += std::string(doublings[i].name) + " ";
+#if defined(__x86_64__)
+    // Every x86-64 CPU has SSE2.
+    EXPECT_NE(names.find("sse2 "), std::string::npos) << names;
+#elif defined(__aarch64__)
+    EXPECT_EQ(names, "neon ");
+#elif defined(__arm__) && defined(__ARM_PCS_VFP)
+    // Hard-float builds carry the NEON doubling whatever their compiler, for CPUs that have NEON.
+    if ((getauxval(AT_HWCAP) & HWCAP_ARM_NEON) == 0)
+        GTEST_SKIP() << "this CPU has no NEON";
+    EXPECT_EQ(names, "neon ");
+#else
+    GTEST_SKIP() << "the doublings of this CPU depend on what it reports at run time";
+#endif
+}
 
 TEST(ScaleFit, LargestWholeFactorThatFits)
 {

@@ -5,6 +5,7 @@
 
 #include "input/pad_map_internal.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -12,10 +13,9 @@
 #include <immintrin.h>
 #define PRESENT_X86 1
 #endif
-// NEON needs the hard-float ABI on 32-bit ARM (armhf; armel's soft-float ABI has none), and
-// clang's arm_neon.h wants NEON for the whole file: such builds keep the word doubling only.
-#if defined(__aarch64__) || (defined(__arm__) && defined(__ARM_PCS_VFP) && (defined(__ARM_NEON) || !defined(__clang__)))
-#include <arm_neon.h>
+// NEON needs the hard-float ABI on 32-bit ARM (armhf; armel's soft-float ABI has none). The
+// NEON doublings are written in assembly, so no build needs arm_neon.h.
+#if defined(__aarch64__) || (defined(__arm__) && defined(__ARM_PCS_VFP))
 #define PRESENT_NEON 1
 #endif
 #if defined(__arm__)
@@ -24,11 +24,17 @@
 #if defined(__arm__) && !defined(__thumb__) && !defined(__ARM_NEON)
 #define PRESENT_ARM_WORDS 1
 #endif
-#if defined(__arm__) && !defined(__ARM_NEON)
-// 32-bit ARM ports do not assume NEON: the NEON doubling is built for it and chosen at run time.
+#if defined(__arm__) && !defined(__ARM_NEON) && defined(__clang__)
+// 32-bit ARM ports do not assume NEON: the NEON doubling is built for it and chosen at run time
+// (clang takes no fpu target attribute; its assembler takes the directive).
+#define PRESENT_NEON_TARGET
+#define PRESENT_NEON_FPU ".fpu neon\n\t"
+#elif defined(__arm__) && !defined(__ARM_NEON)
 #define PRESENT_NEON_TARGET __attribute__((target("fpu=neon")))
+#define PRESENT_NEON_FPU ""
 #else
 #define PRESENT_NEON_TARGET
+#define PRESENT_NEON_FPU ""
 #endif
 
 namespace {
@@ -157,7 +163,8 @@ bool HasAvx2()
 #endif
 
 #if defined(PRESENT_NEON)
-// Sixteen pixels a step: one read, each half zipped with itself, both output rows written.
+// Sixteen pixels a step (32 on arm64): one read, each register zipped with itself into two,
+// both output rows written from the same registers.
 PRESENT_NEON_TARGET void Double16Neon(const std::uint16_t *src, int srcPitch, int width, int height, std::uint16_t *dst,
                                       int dstPitch)
 {
@@ -165,10 +172,11 @@ PRESENT_NEON_TARGET void Double16Neon(const std::uint16_t *src, int srcPitch, in
         const std::uint16_t *in = reinterpret_cast<const std::uint16_t *>(reinterpret_cast<const Uint8 *>(src) + y * srcPitch);
         std::uint16_t *out0 = reinterpret_cast<std::uint16_t *>(reinterpret_cast<Uint8 *>(dst) + 2 * y * dstPitch);
         std::uint16_t *out1 = reinterpret_cast<std::uint16_t *>(reinterpret_cast<Uint8 *>(out0) + dstPitch);
+        const std::uint16_t *const end = in + width;
 #if defined(__arm__)
         // vst2 interleaves a register pair: the same eight pixels twice give them doubled.
-        const std::uint16_t *const end = in + width;
         __asm__ volatile(
+            PRESENT_NEON_FPU
             "1:\n\t"
             "vld1.16 {d0-d1}, [%[in]]!\n\t"
             "vld1.16 {d4-d5}, [%[in]]!\n\t"
@@ -184,20 +192,43 @@ PRESENT_NEON_TARGET void Double16Neon(const std::uint16_t *src, int srcPitch, in
             : [end] "r"(end)
             : "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "cc", "memory");
 #else
-        for (int i = 0; i < width; i += 16) {
-            const uint16x8_t v0 = vld1q_u16(in + i);
-            const uint16x8_t v1 = vld1q_u16(in + i + 8);
-            const uint16x8x2_t a = vzipq_u16(v0, v0);
-            const uint16x8x2_t b = vzipq_u16(v1, v1);
-            vst1q_u16(out0 + 2 * i, a.val[0]);
-            vst1q_u16(out0 + 2 * i + 8, a.val[1]);
-            vst1q_u16(out0 + 2 * i + 16, b.val[0]);
-            vst1q_u16(out0 + 2 * i + 24, b.val[1]);
-            vst1q_u16(out1 + 2 * i, a.val[0]);
-            vst1q_u16(out1 + 2 * i + 8, a.val[1]);
-            vst1q_u16(out1 + 2 * i + 16, b.val[0]);
-            vst1q_u16(out1 + 2 * i + 24, b.val[1]);
-        }
+        // Written out rather than left to the compiler: the multi-register ld1/st1 take 64 bytes
+        // an instruction, which neither GCC 12 nor clang 14 makes of the intrinsics' loop.
+        const std::uint16_t *const end32 = in + (width & ~31);
+        __asm__ volatile(
+            "cmp %[in], %[end32]\n\t"
+            "b.hs 2f\n"
+            "1:\n\t"
+            "ld1 {v0.8h-v3.8h}, [%[in]], #64\n\t"
+            "zip1 v4.8h, v0.8h, v0.8h\n\t"
+            "zip2 v5.8h, v0.8h, v0.8h\n\t"
+            "zip1 v6.8h, v1.8h, v1.8h\n\t"
+            "zip2 v7.8h, v1.8h, v1.8h\n\t"
+            "zip1 v16.8h, v2.8h, v2.8h\n\t"
+            "zip2 v17.8h, v2.8h, v2.8h\n\t"
+            "zip1 v18.8h, v3.8h, v3.8h\n\t"
+            "zip2 v19.8h, v3.8h, v3.8h\n\t"
+            "st1 {v4.8h-v7.8h}, [%[out0]], #64\n\t"
+            "st1 {v16.8h-v19.8h}, [%[out0]], #64\n\t"
+            "st1 {v4.8h-v7.8h}, [%[out1]], #64\n\t"
+            "st1 {v16.8h-v19.8h}, [%[out1]], #64\n\t"
+            "cmp %[in], %[end32]\n\t"
+            "b.lo 1b\n"
+            "2:\n\t"
+            // A row of 32n + 16 pixels ends with one step of sixteen.
+            "cmp %[in], %[end]\n\t"
+            "b.hs 3f\n\t"
+            "ld1 {v0.8h-v1.8h}, [%[in]], #32\n\t"
+            "zip1 v4.8h, v0.8h, v0.8h\n\t"
+            "zip2 v5.8h, v0.8h, v0.8h\n\t"
+            "zip1 v6.8h, v1.8h, v1.8h\n\t"
+            "zip2 v7.8h, v1.8h, v1.8h\n\t"
+            "st1 {v4.8h-v7.8h}, [%[out0]], #64\n\t"
+            "st1 {v4.8h-v7.8h}, [%[out1]], #64\n"
+            "3:"
+            : [in] "+r"(in), [out0] "+r"(out0), [out1] "+r"(out1)
+            : [end32] "r"(end32), [end] "r"(end)
+            : "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v16", "v17", "v18", "v19", "cc", "memory");
 #endif
     }
 }
@@ -254,38 +285,62 @@ void Double16ArmWords(const std::uint16_t *src, int srcPitch, int width, int hei
 }
 #endif
 
+// Whole steps of sixteen pixels, rows on word boundaries: what every fast doubling takes.
+bool DoublingFits(const std::uint16_t *src, int srcPitch, int width, int height, const std::uint16_t *dst, int dstPitch)
+{
+    const auto at = [](const void *p) { return reinterpret_cast<std::uintptr_t>(p); };
+    return width > 0 && height > 0 && width % 16 == 0 && (at(src) & 3) == 0 && (at(dst) & 3) == 0 &&
+           srcPitch % 4 == 0 && dstPitch % 4 == 0;
+}
+
+// Every fast doubling built for this kind of CPU, the preferred first, and an end mark;
+// Present_Doublings keeps those the CPU can run.
+constexpr PresentDoubling DOUBLINGS[] = {
+#if defined(PRESENT_X86)
+    {"avx2", Double16Avx2},
+    {"sse2", Double16Sse2},
+#endif
+#if defined(PRESENT_NEON)
+    {"neon", Double16Neon},
+#endif
+#if defined(PRESENT_ARM_WORDS)
+    {"arm-words", Double16ArmWords},
+#endif
+    {nullptr, nullptr},
+};
+
+bool CanRun(const PresentDoubling &doubling)
+{
+#if defined(PRESENT_X86)
+    if (doubling.run == Double16Avx2)
+        return HasAvx2();
+#endif
+#if defined(PRESENT_NEON)
+    if (doubling.run == Double16Neon)
+        return HasNeon();
+#endif
+    return doubling.run != nullptr;
+}
+
 // The fast doubling for this CPU; false where none applies to these rows.
 bool DoubleFast(const std::uint16_t *src, int srcPitch, int width, int height, std::uint16_t *dst, int dstPitch)
 {
-    const auto at = [](const void *p) { return reinterpret_cast<std::uintptr_t>(p); };
-    // Whole steps of sixteen pixels, rows on word boundaries.
-    if (width <= 0 || height <= 0 || width % 16 != 0 || (at(src) & 3) != 0 || (at(dst) & 3) != 0 ||
-        srcPitch % 4 != 0 || dstPitch % 4 != 0)
+    if (!DoublingFits(src, srcPitch, width, height, dst, dstPitch))
         return false;
-#if defined(PRESENT_X86)
-    if (HasAvx2())
-        Double16Avx2(src, srcPitch, width, height, dst, dstPitch);
-    else
-        Double16Sse2(src, srcPitch, width, height, dst, dstPitch);
-    return true;
-#elif defined(PRESENT_NEON) || defined(PRESENT_ARM_WORDS)
-#if defined(PRESENT_NEON)
-    if (HasNeon()) {
-        Double16Neon(src, srcPitch, width, height, dst, dstPitch);
-        return true;
+    // Kept after the first frame without a guarded static: on ARMv5 every check of one is a
+    // call to __cxa_guard_acquire.
+    static std::atomic<decltype(PresentDoubling::run)> chosen{nullptr};
+    auto run = chosen.load(std::memory_order_relaxed);
+    if (run == nullptr) {
+        int count = 0;
+        const PresentDoubling *doublings = Present_Doublings(&count);
+        if (count == 0)
+            return false;
+        run = doublings[0].run;
+        chosen.store(run, std::memory_order_relaxed);
     }
-#endif
-#if defined(PRESENT_ARM_WORDS)
-    Double16ArmWords(src, srcPitch, width, height, dst, dstPitch);
+    run(src, srcPitch, width, height, dst, dstPitch);
     return true;
-#else
-    return false;
-#endif
-#else
-    (void)src;
-    (void)dst;
-    return false;
-#endif
 }
 
 void FillBorders(SDL_Surface *display, const SDL_Rect &picture)
@@ -340,6 +395,22 @@ void Present_Scale16(const std::uint16_t *src, int srcPitch, int width, int heig
     if (factor == 2 && DoubleFast(src, srcPitch, width, height, dst, dstPitch))
         return;
     Present_Scale16Plain(src, srcPitch, width, height, dst, dstPitch, factor);
+}
+
+const PresentDoubling *Present_Doublings(int *count)
+{
+    // Chosen once: the CPU does not change while the program runs.
+    static PresentDoubling runnable[sizeof(DOUBLINGS) / sizeof(DOUBLINGS[0])];
+    static const int found = [] {
+        int n = 0;
+        for (const PresentDoubling &doubling : DOUBLINGS) {
+            if (CanRun(doubling))
+                runnable[n++] = doubling;
+        }
+        return n;
+    }();
+    *count = found;
+    return runnable;
 }
 
 int Present_FitFactor(int width, int height, int screenWidth, int screenHeight)

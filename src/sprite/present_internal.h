@@ -40,3 +40,13 @@ void Present_Scale16(const std::uint16_t *src, int srcPitch, int width, int heig
 /// The same by the plain loop alone, the fast path's fallback.
 void Present_Scale16Plain(const std::uint16_t *src, int srcPitch, int width, int height, std::uint16_t *dst,
                           int dstPitch, int factor);
+
+/// A fast doubling (factor 2) of one kind of CPU: rows of whole 16-pixel steps, the source, the
+/// destination and both pitches on word boundaries; Present_Scale16 takes one of them.
+struct PresentDoubling {
+    const char *name;
+    void (*run)(const std::uint16_t *src, int srcPitch, int width, int height, std::uint16_t *dst, int dstPitch);
+};
+/// The fast doublings built in that this CPU can run, the one Present_Scale16 uses first; the
+/// tests hold each against the plain loop. Sets *count (0 where there is none).
+const PresentDoubling *Present_Doublings(int *count);
