@@ -160,8 +160,11 @@ if(sdl12_needed)
   endforeach()
   # What SDL 1.2 needs that the game needs too goes with it as well: with the device's
   # SDL, the device's own copies come first (they may be newer, with versions its SDL needs),
-  # the bundle's after them.
-  needed_closure("${sdl12_from}" "" sdl_all sdl_all_files)
+  # the bundle's after them. (From SDL 1.2 itself: the file that needs it, the game or one of
+  # its libraries, needs more, which stays in lib/.)
+  list(FIND all_sonames "${SDL12_SONAME}" at)
+  list(GET all_files ${at} sdl12_file)
+  needed_closure("${sdl12_file}" "" sdl_all sdl_all_files)
   foreach(soname real IN ZIP_LISTS sdl_all sdl_all_files)
     if(soname IN_LIST bundled AND NOT soname STREQUAL SDL12_SONAME)
       list(FIND bundled "${soname}" at)
@@ -358,8 +361,8 @@ file(WRITE "${top}/bundle.json" "{
   \"version\": \"${VERSION}\",
   \"glibc_floor\": \"${floor}\",
   \"glibc\": \"${glibc}\",
-  "sdl12": [${sdl_json}],
-  "mixer": "${mixer_kind}",
+  \"sdl12\": [${sdl_json}],
+  \"mixer\": \"${mixer_kind}\",
   \"libraries\": [${lib_json}]
 }
 ")

@@ -24,7 +24,7 @@ bundle() {
     -DTRIPLET="$(gcc -dumpmachine)" -DREADELF=readelf -DSTRIP= -DOUTPUT="$work/$1.zip" -DLEAN_MIXER=1 \
     -DLEAN_MIXER_TOOL="$work/$1.sh" -DCC=cc -P "$script" > "$work/$1.log" 2>&1
 }
-bundled_is_standin() { unzip -p "$work/$1.zip" game/lib/libSDL_mixer-1.2.so.0 > "$work/$1.so" && readelf -S "$work/$1.so" | grep -q '\.standin'; }
+bundled_is_standin() { unzip -p "$work/$1.zip" game/lib/libSDL_mixer-1.2.so.0 > "$work/$1.so" && readelf -S "$work/$1.so" | grep '\.standin' >/dev/null; }
 
 bundle found || fail "found: $(tail -3 "$work/found.log")"
 unzip -p "$work/found.zip" game/bundle.json | grep -q '"mixer": "lean"' || fail "found: bundle.json does not say lean"
