@@ -47,7 +47,8 @@ done
 
 # The budget, in bytes (10^6 to the MB) and files, of what the game takes with the device's
 # SDL 1.2: the bundle less lib/sdl12/ and lib/fallback/, the SDL 1.2 carried for devices
-# without one, which is Debian's own with what it links and is counted apart.
+# without one, which is Debian's own with what it links and is counted apart. Kept on the
+# handheld ports; the host's bundle (amd64, for trying) has its figures printed only.
 if python3 -c 'import json, sys; sys.exit(json.load(open(sys.argv[1])).get("mixer") != "lean")' "$b/bundle.json"; then
   # unzip -v: length, method, compressed size, ..., name; folders end in /.
   read -r zipped zipped_all < <(unzip -v "$zip" | awk -v top="$name/lib/" '
@@ -58,9 +59,11 @@ if python3 -c 'import json, sys; sys.exit(json.load(open(sys.argv[1])).get("mixe
   unpacked_all=$(find "$b" -type f -printf '%s\n' | awk '{n += $1} END {print n + 0}')
   libs=$(find "$b/lib" -maxdepth 1 -type f | wc -l)
   sdl_libs=$(find "$b/lib/sdl12" "$b/lib/fallback" -type f 2>/dev/null | wc -l)
-  [ "$zipped" -le 2500000 ] || fail "zipped $zipped bytes, more than 2.5 MB"
-  [ "$unpacked" -le 5000000 ] || fail "unpacked $unpacked bytes, more than 5 MB"
-  [ "$libs" -le 20 ] || fail "$libs libraries, more than 20"
+  if [ "$arch" != amd64 ]; then
+    [ "$zipped" -le 2500000 ] || fail "zipped $zipped bytes, more than 2.5 MB"
+    [ "$unpacked" -le 5000000 ] || fail "unpacked $unpacked bytes, more than 5 MB"
+    [ "$libs" -le 20 ] || fail "$libs libraries, more than 20"
+  fi
   # No MIDI synthesizer, tracker output driver or sound server comes with SDL_mixer, in lib/ or
   # with SDL 1.2 (Debian's SDL 1.2 links PulseAudio itself: only lib/ is checked for it).
   for heavy in libfluidsynth.so.2 libfluidsynth.so.3 libinstpatch-1.0.so.2 libjack.so.0 libopenal.so.1 libSDL2-2.0.so.0; do

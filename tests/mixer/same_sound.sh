@@ -18,6 +18,7 @@ failures=0 played=0
 # play WHICH KIND FILE OUT: WHICH is system or lean; the player says which library it loaded.
 play() {
   local which=$1 kind=$2 file=$3 out=$4 libpath=''
+  shift 4
   [ "$which" = lean ] && libpath=$lean/lib
   if ! (cd "$data" && env LD_LIBRARY_PATH="$libpath" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out" \
           SDL_DISKAUDIODELAY=0 "$@" "$player" "$kind" "$file") 2>"$out.log" </dev/null; then
