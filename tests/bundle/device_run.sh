@@ -67,8 +67,7 @@ case "$mode" in
     ;;
   music)
     # The second button plays music slot 1 (tune.mod) once: silence before, the tune after.
-    launch 20:x 23:-x 200:escape & pid=$!
-    finish "$pid"
+    launch "$arch" "$zip" -- 20:x 23:-x 200:escape
     echo "$arch $name: exit $status; log: $(grep -m1 '^pad_game:' "$bundle/log.txt" || head -c 300 "$bundle/log.txt")"
     [ "$status" = 0 ] || { echo "FAIL: exit status $status"; cat "$bundle/log.txt"; exit 1; }
     expect_sdl
