@@ -46,8 +46,9 @@ cmake -S . -B "$build" "${toolchain[@]}" -DSPRITEFW_SYSROOT="$PWD/$sysroot" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPRITEFW_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 step "built"
-# The program's shell-script tests drive a desktop window; they are left to test.sh.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -L 'unit|cross'
+# The program's shell-script tests drive a desktop window; they are left to test.sh. The
+# bundle's SDL_mixer is built (or found in its cache) and checked against Debian's (mixer).
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -L 'unit|cross|mixer'
 step "tests passed"
 # A glibc floor the sysroot cannot reach stops the configure step: 2.28 on armhf's Debian 11 (its
 # libstdc++ needs glibc 2.29's exp, log and pow), 2.17 on arm64's (its libstdc++ needs

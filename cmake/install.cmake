@@ -53,7 +53,7 @@ install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/ DESTINATION ${CMAKE_INSTALL_D
 
 include(${CMAKE_CURRENT_LIST_DIR}/cross-kit.cmake)
 # The cross kit's commands have their manual pages, compressed as Debian installs them.
-foreach(page spritefw-sysroot spritefw-try-bundle)
+foreach(page spritefw-sysroot spritefw-try-bundle spritefw-lean-mixer)
   execute_process(COMMAND gzip -n -9 -c ${PROJECT_SOURCE_DIR}/docs/man/${page}.1
                   OUTPUT_FILE ${PROJECT_BINARY_DIR}/${page}.1.gz RESULT_VARIABLE SPRITEFW_GZIP_STATUS)
   if(NOT SPRITEFW_GZIP_STATUS EQUAL 0)

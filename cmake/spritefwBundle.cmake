@@ -5,7 +5,17 @@
 # toolchain) is checked on every file. Included by spritefwConfig.cmake; the framework's own tree
 # includes it too. PAD names the pad map the bundle's launch.sh chooses (SPRITEFW_PAD) unless the
 # player sets one.
+# SPRITEFW_LEAN_MIXER (ON): the bundle's SDL_mixer is the one spritefw-lean-mixer builds from
+# Debian's sources for what the framework plays; OFF bundles Debian's own with all it links.
 set(SPRITEFW_BUNDLE_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
+option(SPRITEFW_LEAN_MIXER "Bundle an SDL_mixer built for WAV, Ogg and MOD alone (OFF: Debian's)" ON)
+if(SPRITEFW_LEAN_MIXER)
+  # Beside the module in the source tree; in bin/ of the prefix it was installed into.
+  find_program(SPRITEFW_LEAN_MIXER_TOOL spritefw-lean-mixer NO_DEFAULT_PATH
+    PATHS "${CMAKE_CURRENT_LIST_DIR}/../tools/pkg" "${CMAKE_CURRENT_LIST_DIR}/../../../bin"
+          "${CMAKE_CURRENT_LIST_DIR}/../../../../bin")
+  find_program(SPRITEFW_LEAN_MIXER_TOOL spritefw-lean-mixer)
+endif()
 # The font a bundle gets when its DATA has no ascii.bmp: the installed package names its own
 # copy before including this file; in the framework's tree it is the one in data/.
 if(NOT SPRITEFW_FONT)
@@ -82,6 +92,8 @@ function(spritefw_add_bundle target)
             "-DARCH=${arch}" "-DVERSION=${version}" "-DPAD=${arg_PAD}" "-DSYSROOT=${sysroot}"
             "-DTRIPLET=${CMAKE_LIBRARY_ARCHITECTURE}" "-DREADELF=${readelf}" "-DSTRIP=${CMAKE_STRIP}"
             "-DFONT=${font}" "-DOUTPUT=${zip}" "-DGLIBC_FLOOR=${SPRITEFW_GLIBC_FLOOR}"
+            "-DLEAN_MIXER=$<BOOL:${SPRITEFW_LEAN_MIXER}>" "-DLEAN_MIXER_TOOL=${SPRITEFW_LEAN_MIXER_TOOL}"
+            "-DCC=${CMAKE_C_COMPILER}" "-DCC_TARGET=${CMAKE_C_COMPILER_TARGET}"
             -P "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
     DEPENDS ${target} ${data_files} ${font} "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
             "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/launch.sh.in"

@@ -1,12 +1,12 @@
 // pad_game: a small game on the spritefw framework, to start your own from.
 // A piece of the test picture moves with the pad (the arrow keys on a desktop), a second
 // sprite turns in the middle of the screen, the first button (Space or z) plays a sound
-// effect, and Escape, q or closing the window quits. The paced frame loop runs the logic
+// effect, the second (x) plays the tracker tune once, and Escape, q or closing the window quits. The paced frame loop runs the logic
 // at 60 steps a second and prints its debug lines in the top-left corner.
 // Run it in data/ (of the sources, or /usr/share/spritefw/examples/data): it reads
 // check.png, ascii.bmp (the font), sounddat.lst and the effects that list names.
 // For tests it takes key events as arguments: "FRAME:KEY" presses a key at that frame,
-// "FRAME:-KEY" releases it (KEY: up, down, left, right, space, escape), "FRAME:quit"
+// "FRAME:-KEY" releases it (KEY: up, down, left, right, space, x, escape), "FRAME:quit"
 // closes the window. With SDL_VIDEODRIVER=dummy it then runs without a display.
 // pad_game_test.sh beside it tests the game headless through the frame loop's variables
 // instead (fixed steps, a pad script, a quit after N frames, frame hashes).
@@ -28,6 +28,7 @@ constexpr int SPINNER_SLOT = 1;
 constexpr int PLAYER_SIZE = 48;   // the player shows the picture's top-left 48 x 48 pixels
 constexpr int SPEED = 2;          // pixels per logic step
 constexpr int JUMP_EFFECT = 0;    // effect slot 0 of sounddat.lst: jump.wav
+constexpr int TUNE_MUSIC = 1;     // music slot 1 of sounddat.lst: tune.mod
 
 struct ScriptEvent {
     int frame;
@@ -89,6 +90,8 @@ int Game_Update(void *context, int /*step*/)
         Sound_PlaySE(JUMP_EFFECT);
         game->jumps++;
     }
+    if (Input_GetPressed(0) & PAD_BUTTON2)
+        Sound_PlayMusicOnce(TUNE_MUSIC);
 
     game->spinner->angle = std::fmod(game->spinner->angle + 2.0f, 360.0f);
     return 1; // nonzero: an ordinary step (0 would mean a loading step)
@@ -108,7 +111,7 @@ bool Script_Parse(const char *arg, ScriptEvent *out)
 {
     static const struct { const char *name; SDLKey key; } KEYS[] = {
         {"up", SDLK_UP}, {"down", SDLK_DOWN}, {"left", SDLK_LEFT}, {"right", SDLK_RIGHT},
-        {"space", SDLK_SPACE}, {"escape", SDLK_ESCAPE}};
+        {"space", SDLK_SPACE}, {"x", SDLK_x}, {"escape", SDLK_ESCAPE}};
     char name[16];
     if (std::sscanf(arg, "%d:%15s", &out->frame, name) != 2)
         return false;

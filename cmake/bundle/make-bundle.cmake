@@ -5,7 +5,9 @@
 # file that needs a newer glibc, or a C++ runtime version the bundled one lacks, is an error
 # naming the file, symbol and version.
 # -D: BINARY DATA NAME ARCH VERSION SYSROOT TRIPLET READELF STRIP OUTPUT, PAD (may be empty),
-#     FONT: a font to put in data/ as ascii.bmp (empty when DATA has its own), [GLIBC_FLOOR]
+#     FONT: a font to put in data/ as ascii.bmp (empty when DATA has its own), [GLIBC_FLOOR],
+#     LEAN_MIXER (bool), LEAN_MIXER_TOOL, CC, CC_TARGET: the SDL_mixer of spritefw-lean-mixer
+#     is bundled in place of the sysroot's (which the game was linked with: the same interface).
 # ZIP_LISTS and COMMAND_ERROR_IS_FATAL: CMake 3.19 (Debian 12 has 3.25).
 cmake_minimum_required(VERSION 3.19)
 
@@ -60,6 +62,31 @@ foreach(conf IN LISTS conf_files)
   endforeach()
 endforeach()
 
+# The bundle's SDL_mixer: its lib/ is searched before the system's folders. Without reachable
+# source packages the tool says so and Debian's library stays; a failed build stops the bundle.
+set(lean_dirs "")
+set(mixer_kind "debian")
+if(LEAN_MIXER)
+  if(NOT LEAN_MIXER_TOOL)
+    message(FATAL_ERROR "make-bundle: spritefw-lean-mixer not found (configure with -DSPRITEFW_LEAN_MIXER=OFF for Debian's SDL_mixer)")
+  endif()
+  set(cc "")
+  if(CC)
+    set(cc "${CC}")
+    if(CC_TARGET)
+      string(APPEND cc " --target=${CC_TARGET}")
+    endif()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "CC=${cc}" bash "${LEAN_MIXER_TOOL}" "${ARCH}" "${SYSROOT}"
+                  OUTPUT_VARIABLE lean_prefix OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(status EQUAL 0)
+    set(lean_dirs "${lean_prefix}/lib")
+    set(mixer_kind "lean")
+  elseif(NOT status EQUAL 3)
+    message(FATAL_ERROR "make-bundle: the bundle's SDL_mixer could not be built (see the line above)")
+  endif()
+endif()
+
 elf_machine("${BINARY}" want_machine)
 
 # The closure of the NEEDED entries of the files in queue, less the device's libraries and the
@@ -84,7 +111,7 @@ function(needed_closure queue skip out_sonames out_files)
           list(APPEND dirs "${SYSROOT}${dir}")
         endif()
       endforeach()
-      list(APPEND dirs ${system_dirs})
+      list(APPEND dirs ${lean_dirs} ${system_dirs})
       set(found "")
       foreach(dir IN LISTS dirs)
         if(EXISTS "${dir}/${soname}" AND NOT IS_DIRECTORY "${dir}/${soname}")
@@ -133,8 +160,11 @@ if(sdl12_needed)
   endforeach()
   # What SDL 1.2 needs that the game needs too goes with it as well: with the device's
   # SDL, the device's own copies come first (they may be newer, with versions its SDL needs),
-  # the bundle's after them.
-  needed_closure("${sdl12_from}" "" sdl_all sdl_all_files)
+  # the bundle's after them. (From SDL 1.2 itself: the file that needs it, the game or one of
+  # its libraries, needs more, which stays in lib/.)
+  list(FIND all_sonames "${SDL12_SONAME}" at)
+  list(GET all_files ${at} sdl12_file)
+  needed_closure("${sdl12_file}" "" sdl_all sdl_all_files)
   foreach(soname real IN ZIP_LISTS sdl_all sdl_all_files)
     if(soname IN_LIST bundled AND NOT soname STREQUAL SDL12_SONAME)
       list(FIND bundled "${soname}" at)
@@ -332,6 +362,7 @@ file(WRITE "${top}/bundle.json" "{
   \"glibc_floor\": \"${floor}\",
   \"glibc\": \"${glibc}\",
   \"sdl12\": [${sdl_json}],
+  \"mixer\": \"${mixer_kind}\",
   \"libraries\": [${lib_json}]
 }
 ")
@@ -341,4 +372,4 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${OUTPUT}" --format=zip "$
                 WORKING_DIRECTORY "${stage}" COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE_RECURSE "${stage}")
 list(LENGTH bundled count)
-message(STATUS "${OUTPUT}: ${count} libraries, newest GLIBC_${glibc}")
+message(STATUS "${OUTPUT}: ${count} libraries, newest GLIBC_${glibc}, ${mixer_kind} SDL_mixer")

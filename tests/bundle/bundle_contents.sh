@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # A bundle zip as spritefw_add_bundle made it: one folder NAME/ with an executable launch.sh and
 # game (no RUNPATH into the build tree), data/ as given, lib/, lib/sdl12/ (SDL 1.2 alone) and
-# lib/fallback/ (what else SDL 1.2 needs) closed under NEEDED except what the device has (the C library's parts, the
-# loader), none of those bundled, and bundle.json naming the architecture, the newest GLIBC_
-# version objdump finds needed, no newer than the floor it names, and both ways to SDL 1.2.
+# lib/fallback/ (what else SDL 1.2 needs) closed under NEEDED except what the device has (the C
+# library's parts, the loader), none of those bundled, and bundle.json naming the architecture,
+# the newest GLIBC_ version objdump finds needed, no newer than the floor it names, and both
+# ways to SDL 1.2. Where bundle.json says the bundle's SDL_mixer is the lean one, what the game
+# takes with the device's SDL 1.2 keeps the budget: at most 2.5 MB zipped, 5 MB unpacked and
+# 20 libraries, and no MIDI synthesizer comes with it.
 #   bundle_contents.sh ZIP NAME ARCH DATA_DIR [OBJDUMP]
 set -euo pipefail
 zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") name=$2 arch=$3 data=$4 objdump=${5:-objdump}
@@ -41,6 +44,36 @@ done
 for soname in libSDL_image-1.2.so.0 libSDL_mixer-1.2.so.0; do
   [ -f "$b/lib/$soname" ] || fail "no lib/$soname"
 done
+
+# The budget, in bytes (10^6 to the MB) and files, of what the game takes with the device's
+# SDL 1.2: the bundle less lib/sdl12/ and lib/fallback/, the SDL 1.2 carried for devices
+# without one, which is Debian's own with what it links and is counted apart. Kept on the
+# handheld ports; the host's bundle (amd64, for trying) has its figures printed only.
+if python3 -c 'import json, sys; sys.exit(json.load(open(sys.argv[1])).get("mixer") != "lean")' "$b/bundle.json"; then
+  # unzip -v: length, method, compressed size, ..., name; folders end in /.
+  read -r zipped zipped_all < <(unzip -v "$zip" | awk -v top="$name/lib/" '
+    NF >= 8 && $1 ~ /^[0-9]+$/ && $NF !~ /\/$/ {
+      all += $3; if (index($NF, top "sdl12/") != 1 && index($NF, top "fallback/") != 1) n += $3 }
+    END { print n + 0, all + 0 }')
+  unpacked=$(find "$b" -path "$b/lib/sdl12" -prune -o -path "$b/lib/fallback" -prune -o -type f -printf '%s\n' | awk '{n += $1} END {print n + 0}')
+  unpacked_all=$(find "$b" -type f -printf '%s\n' | awk '{n += $1} END {print n + 0}')
+  libs=$(find "$b/lib" -maxdepth 1 -type f | wc -l)
+  sdl_libs=$(find "$b/lib/sdl12" "$b/lib/fallback" -type f 2>/dev/null | wc -l)
+  if [ "$arch" != amd64 ]; then
+    [ "$zipped" -le 2500000 ] || fail "zipped $zipped bytes, more than 2.5 MB"
+    [ "$unpacked" -le 5000000 ] || fail "unpacked $unpacked bytes, more than 5 MB"
+    [ "$libs" -le 20 ] || fail "$libs libraries, more than 20"
+  fi
+  # No MIDI synthesizer, tracker output driver or sound server comes with SDL_mixer, in lib/ or
+  # with SDL 1.2 (Debian's SDL 1.2 links PulseAudio itself: only lib/ is checked for it).
+  for heavy in libfluidsynth.so.2 libfluidsynth.so.3 libinstpatch-1.0.so.2 libjack.so.0 libopenal.so.1 libSDL2-2.0.so.0; do
+    [ ! -f "$b/lib/$heavy" ] && [ ! -f "$b/lib/fallback/$heavy" ] || fail "the lean bundle holds $heavy"
+  done
+  for heavy in libpulse.so.0 libglib-2.0.so.0; do
+    [ ! -f "$b/lib/$heavy" ] || fail "the lean bundle's lib/ holds $heavy"
+  done
+  echo "budget: $zipped bytes zipped, $unpacked unpacked, $libs libraries; with SDL 1.2's $sdl_libs: $zipped_all, $unpacked_all, $((libs + sdl_libs)) (zip $(stat -c %s "$zip"))"
+fi
 
 newest=$(for file in "${elves[@]}"; do "$objdump" -p "$file"; done |
          sed -n 's/.*GLIBC_\([0-9][0-9.]*\)$/\1/p' | sort -V | tail -1)

@@ -8,6 +8,7 @@
 # binaries are run by qemu through a binfmt_misc handler that exists only in that namespace.
 #   device_run.sh ARCH DEVICE_ROOT pad ZIP [WITHOUT_LIB]   scripted keys: effect heard, exit 0
 #   device_run.sh ARCH DEVICE_ROOT term ZIP [WITHOUT_LIB]  runs a few seconds, SIGTERM: exit 0
+#   device_run.sh ARCH DEVICE_ROOT music ZIP          the pad game's tracker tune is heard
 # WITHOUT_LIB removes that library from the unpacked bundle first (the fixture that must fail);
 # SPRITEFW_SDL in the environment is passed on to launch.sh.
 # Exit 77 (skipped) where qemu, binfmt_misc, chroot or user namespaces are not available.
@@ -63,6 +64,30 @@ case "$mode" in
     grep -Eq '^pad_game: 301 frames, player at [0-9]+,120, 1 jumps$' "$bundle/log.txt" ||
       { echo "FAIL: unexpected game output"; cat "$bundle/log.txt"; exit 1; }
     python3 "$here/../install/check_disk_audio.py" "$work/out.raw" "$bundle/data/jump.wav" 0.5
+    ;;
+  music)
+    # The second button plays music slot 1 (tune.mod) once: silence before, the tune after.
+    launch "$arch" "$zip" -- 20:x 23:-x 200:escape
+    echo "$arch $name: exit $status; log: $(grep -m1 '^pad_game:' "$bundle/log.txt" || head -c 300 "$bundle/log.txt")"
+    [ "$status" = 0 ] || { echo "FAIL: exit status $status"; cat "$bundle/log.txt"; exit 1; }
+    expect_sdl
+    python3 - "$work/out.raw" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+data = data[: len(data) - len(data) % 4]
+v = struct.unpack("<%dh" % (len(data) // 2), data)
+frames = list(zip(v[0::2], v[1::2]))
+sounding = [i for i, f in enumerate(frames) if f != (0, 0)]
+RATE = 22050
+# Both channels carry the tune for a good part of a second; nothing sounds before the press.
+if len(sounding) < RATE // 4:
+    print("FAIL: %d sounding frames of %d: the tune was not heard" % (len(sounding), len(frames)))
+    sys.exit(1)
+if sounding[0] < RATE // 10:
+    print("FAIL: sound at %.3f s, before the button was pressed" % (sounding[0] / RATE))
+    sys.exit(1)
+print("ok: silent for %.3f s, then %d sounding frames (%.2f s)" % (sounding[0] / RATE, len(sounding), len(sounding) / RATE))
+PY
     ;;
   term)
     # A few seconds after its audio opened (after SDL_Init, which made SIGTERM a quit event).

@@ -2,10 +2,10 @@
 # The two bundles of one architecture on one emulated device (device_run.sh), whose class
 # (make-device-root) says which SDL 1.2 launch.sh must choose: the device's own on debian and
 # sdl12 roots, the bundle's lib/sdl12/ on an sdl2 root, which has none. On each: the pad game
-# sounds its effect and exits 0, the test program runs and ends with 0 on SIGTERM, and the pad
-# game's bundle one library short (one SDL_mixer needs, not the game itself) fails to start with
-# the loader's reason in log.txt. On an sdl2 root also: the device's SDL forced, or the bundle
-# without its SDL 1.2, fails, with one line in log.txt.
+# sounds its effect and its tracker tune and exits 0, the test program runs and ends with 0 on
+# SIGTERM, and the pad game's bundle one library short (one SDL_mixer needs, not the game
+# itself) fails to start with the loader's reason in log.txt. On an sdl2 root also: the
+# device's SDL forced, or the bundle without its SDL 1.2, fails, with one line in log.txt.
 #   device_test.sh ARCH DEVICE_ROOT BUNDLE_DIR CLASS   (BUNDLE_DIR holds spritetest-ARCH.zip, pad_game-ARCH.zip)
 set -euo pipefail
 arch=$1 root=$2 dir=$3 class=$4
@@ -20,6 +20,7 @@ status=0
 run pad "$dir/pad_game-$arch.zip" || status=$?
 [ "$status" = 77 ] && exit 77
 [ "$status" = 0 ] || exit 1
+run music "$dir/pad_game-$arch.zip"
 run term "$dir/spritetest-$arch.zip"
 
 # must_fail WHAT EXPECTED_LOG_TEXT device_run-arguments...: the run fails, for that reason.

@@ -5,11 +5,13 @@
 BUILD_PACKAGES=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libsdl-gfx1.2-dev libsdl2-dev libsdl2-image-dev doxygen
                xvfb xdotool x11-utils imagemagick valgrind time python3 libxdamage1 libxtst6
-               libsdl2-2.0-0 unzip git)
+               libsdl2-2.0-0 unzip git autoconf automake libtool dpkg-dev)
 # What the packages are checked with besides the build packages (tools/pkg/make-deb, lintian).
 DEB_PACKAGES=(lintian)
+# The bundles' SDL_mixer, built from Debian's source packages (tools/pkg/spritefw-lean-mixer).
+MIXER_PACKAGES=(autoconf automake libtool dpkg-dev)
 # The bundles and their device test (tools/pkg/make-bundle, tests/bundle/).
-BUNDLE_PACKAGES=(unzip qemu-user-static python3)
+BUNDLE_PACKAGES=(unzip qemu-user-static python3 "${MIXER_PACKAGES[@]}")
 # Run-time libraries of the SDL 3 leg (on Debian 13, or SPRITEFW_TEST_SDL3=1; tools/testing/sdl-backend).
 SDL3_PACKAGES=(libsdl3-0)
 # Host tools for the ARM cross builds (tools/pkg/spritefw-sysroot, test-arm.sh): the cross
