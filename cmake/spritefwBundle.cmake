@@ -5,10 +5,15 @@
 # toolchain) is checked on every file. Included by spritefwConfig.cmake; the framework's own tree
 # includes it too. PAD names the pad map the bundle's launch.sh chooses (SPRITEFW_PAD) unless the
 # player sets one.
-# SPRITEFW_LEAN_MIXER (ON): the bundle's SDL_mixer is the one spritefw-lean-mixer builds from
+# SPRITEFW_LEAN_MIXER (ON for a cross build): the bundle's SDL_mixer is the one spritefw-lean-mixer builds from
 # Debian's sources for what the framework plays; OFF bundles Debian's own with all it links.
 set(SPRITEFW_BUNDLE_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
-option(SPRITEFW_LEAN_MIXER "Bundle an SDL_mixer built for WAV, Ogg and MOD alone (OFF: Debian's)" ON)
+# On by default for a handheld's (cross) build; a desktop bundle keeps the system's unless asked.
+set(spritefw_lean_default OFF)
+if(CMAKE_CROSSCOMPILING)
+  set(spritefw_lean_default ON)
+endif()
+option(SPRITEFW_LEAN_MIXER "Bundle an SDL_mixer built for WAV, Ogg and MOD alone (OFF: Debian's)" ${spritefw_lean_default})
 if(SPRITEFW_LEAN_MIXER)
   # Beside the module in the source tree; in bin/ of the prefix it was installed into.
   find_program(SPRITEFW_LEAN_MIXER_TOOL spritefw-lean-mixer NO_DEFAULT_PATH
