@@ -90,6 +90,16 @@ leg_debian13() {
     SPRITEFW_TEST_ARM64="${SPRITEFW_TRIXIE_ARM:-0}"
 }
 
+# The game in headless Chromium (docs/web.md): off unless SPRITEFW_TEST_WEB=1, since its first
+# run builds the browser kit (cached in ~/.cache/spritefw-web).
+probe_web() {
+  if [ "${SPRITEFW_TEST_WEB:-0}" != 1 ]; then
+    echo "off unless SPRITEFW_TEST_WEB=1"
+    return 2
+  fi
+  bash tests/web/web_test.sh --probe
+}
+
 # One line a leg: NAME, the variable whose 0 turns it off, the probe of what it needs, the
 # command; --apart runs it beside the legs after it (SPRITEFW_LEGS_APART, docs/test-legs.md).
 legs_begin
@@ -108,4 +118,5 @@ leg arm64    SPRITEFW_TEST_ARM64   'legs_probe_port arm64'                     .
 # the first run downloads the port's kernel, about 40 MB).
 leg emu-armhf SPRITEFW_TEST_EMU_ARMHF 'bash tests/emulated/emu_test.sh --probe armhf' bash tests/emulated/emu_test.sh armhf
 leg emu-arm64 SPRITEFW_TEST_EMU_ARM64 'bash tests/emulated/emu_test.sh --probe arm64' bash tests/emulated/emu_test.sh arm64
+leg web      SPRITEFW_TEST_WEB     probe_web                                   bash tests/web/web_test.sh
 legs_end
