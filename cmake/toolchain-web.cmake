@@ -28,6 +28,8 @@ if(NOT DEFINED ENV{EM_CACHE})
   set(ENV{EM_CACHE} "${kit_cache}/em-cache")
   set(ENV{EM_FROZEN_CACHE} "")
 endif()
+# Libraries are looked for in emcc's sysroot only; the kit is one more such root.
+list(APPEND CMAKE_FIND_ROOT_PATH "${SPRITEFW_WEB_KIT}")
 # The kit's headers as -I, ahead of the SDL headers emcc keeps in its own system folders.
 set(CMAKE_NO_SYSTEM_FROM_IMPORTED ON)
 set(ENV{PKG_CONFIG_LIBDIR} "${SPRITEFW_WEB_KIT}/lib/pkgconfig")
