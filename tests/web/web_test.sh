@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The web leg: the browser kit (tools/pkg/spritefw-web-kit, cached), the framework, the test
 # program and the pad game built for the web with cmake/toolchain-web.cmake; the scene's frame
-# hashes under node against the desktop's checksums; then check_page.js in headless Chromium:
+# hashes and the sound effects' samples under node against the desktop's; then check_page.js in headless Chromium:
 # the canvas against the desktop's saved frames, keys, the pad game's sound.
 #   web_test.sh [--probe]   (run in the tree; the desktop build is build/, made if missing)
 # Exit 77 with one line where emcc, node, Chromium or the npm package are not to be had.
@@ -44,9 +44,9 @@ if ! cmp -s tests/web/package-lock.json "$node_dir/package-lock.json" || [ ! -d 
 fi
 
 # The desktop's program and frame tool, the reference.
-if [ ! -x build/spritetest ] || [ ! -x build/scene-frames ]; then
+if [ ! -x build/spritetest ] || [ ! -x build/scene-frames ] || [ ! -x build/tests/sound_samples ]; then
   cmake -S . -B build >/dev/null
-  cmake --build build -j2 --target spritetest scene-frames >/dev/null
+  cmake --build build -j2 --target spritetest scene-frames sound_samples >/dev/null
 fi
 cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-web.cmake" -DSPRITEFW_WEB_KIT="$kit" \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -59,6 +59,12 @@ hashes() { (cd data && node --no-experimental-fetch ../build-web/scene-frames.js
 check "400 frames under node" "$(hashes --hash 400)" "$(cd data && ../build/scene-frames --hash 400 | tail -1)"
 check "turned sprites under node" "$(hashes --hash --shown 5 --rotate 0 40)" \
   "$(cd data && ../build/scene-frames --hash --shown 5 --rotate 0 40 | tail -1)"
+
+# The sound effects of every format decode to the desktop's samples.
+effects=(jump.wav coin.aiff explosion.8svx hit.voc select.ogg)
+check "sound effects' samples under node" \
+  "$(cd data && node --no-experimental-fetch ../build-web/sound_samples.js "${effects[@]}" | md5sum)" \
+  "$(cd data && ../build/tests/sound_samples "${effects[@]}" | md5sum)"
 
 # The desktop's frames, saved by the program itself in fixed steps.
 work=$(mktemp -d)
