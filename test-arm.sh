@@ -100,26 +100,11 @@ case $arch in
   armel) classes=(debian) ;;
   *) classes=(debian sdl12 sdl2) ;;
 esac
-roots=${SPRITEFW_SYSROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/spritefw-sysroot}/device-roots
-mkdir -p "$roots"
-want=$({ cat tools/pkg/make-device-root tools/apt/port-apt.sh tools/apt/host-apt-sources.sh; cat /etc/debian_version; } |
-       sha256sum | cut -d' ' -f1)
+. tools/testing/device-roots.sh
 for class in "${classes[@]}"; do
-  device=$roots/$arch-$class
-  # Another checkout's run may use or remake the same root: made under an exclusive lock,
-  # tested under a shared one.
-  exec 8>"$device.lock"
-  flock 8
-  if [ "$(cat "$device/.made-by" 2>/dev/null)" != "$want" ]; then
-    # A root made before make-device-root marked its roots.
-    if [ -d "$device" ] && [ ! -e "$device/.spritefw-device-root" ] && [ -e "$device/usr/lib" ]; then
-      rm -rf "$device"
-    fi
-    bash tools/pkg/make-device-root "$arch" "$device" "$class"
-    echo "$want" > "$device/.made-by"
-  fi
-  flock -s 8
+  device_root_hold "$arch" "$class"
+  device=$DEVICE_ROOT
   bash tests/bundle/device_test.sh "$arch" "$device" "$(dirname "${bundles[0]}")" "$class" || [ $? -eq 77 ]
-  exec 8>&-
+  device_root_release
   step "bundles checked on the $class device"
 done

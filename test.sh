@@ -114,8 +114,9 @@ leg asan     SPRITEFW_TEST_ASAN    legs_probe_sanitizers                       l
 leg armel    SPRITEFW_TEST_ARMEL   'legs_probe_port armel'                     ./test-arm.sh armel
 leg armhf    SPRITEFW_TEST_ARMHF   'legs_probe_port armhf'                     ./test-arm.sh armhf
 leg arm64    SPRITEFW_TEST_ARM64   'legs_probe_port arm64'                     ./test-arm.sh arm64
-# The pad game's bundle booted on a whole emulated handheld of the port (about 2 minutes each;
-# the first run downloads the port's kernel, about 40 MB).
+# The pad game's bundle booted on a whole emulated handheld of the port, over the root of the
+# firmware its devices are like (about 2 minutes each; the first run downloads the port's
+# kernel, about 40 MB).
 leg emu-armhf SPRITEFW_TEST_EMU_ARMHF 'bash tests/emulated/emu_test.sh --probe armhf' bash tests/emulated/emu_test.sh armhf
 leg emu-arm64 SPRITEFW_TEST_EMU_ARM64 'bash tests/emulated/emu_test.sh --probe arm64' bash tests/emulated/emu_test.sh arm64
 leg web      SPRITEFW_TEST_WEB     probe_web                                   bash tests/web/web_test.sh

@@ -25,6 +25,14 @@ void Check(bool condition)
         std::abort();
 }
 
+// The mixer stays open for the whole run; closed before the libraries' own teardown at exit,
+// or SDL's audio thread (sdl12-compat's) can call into a callback that is already gone.
+void CloseAudio()
+{
+    Mix_CloseAudio();
+    SDL_Quit();
+}
+
 void RemoveWorkDirectory()
 {
     std::error_code ignored;
@@ -57,6 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // Opened once for the whole run; each Sound_Init adds to the mixer's open count.
     Check(SDL_Init(SDL_INIT_AUDIO) == 0);
     Check(Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) == 0);
+    std::atexit(CloseAudio);
     return 0;
 }
 

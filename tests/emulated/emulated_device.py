@@ -10,7 +10,8 @@ the machine's modules, the bundle and tests/emulated/init, and runs in that one 
     screendump) must show the frame the game saved, doubled on the 640 x 480 screen, pixel for
     pixel (EMU_SCALE=1: 1x where the framebuffer puts SDL's 320 x 240 mode; EMU_FRAME_CHECK=0:
     no frame); then keys through QMP move the player, jump (the effect must come out of the sound card into qemu's wav file) and quit:
-    exit status 0 and the game's own line in log.txt;
+    exit status 0 and the game's own line in log.txt, after launch.sh's line naming the SDL 1.2
+    it chose, which must be the one the root's firmware class (.device-class) calls for;
   - a bundle whose game crashes (the binary replaced by one that dereferences null): its
     status and the tail of its log.txt are reported, and it must be the crash's.
 hang boots with an init that hangs and a short limit: it must fail with the console's tail,
@@ -22,6 +23,7 @@ Exit status 0 = pass, 1 = fail.
 import base64
 import gzip
 import json
+import lzma
 import os
 import re
 import shutil
@@ -46,6 +48,7 @@ MACHINES = {
         'console': 'ttyAMA0',
         'placement': 'corner',
         'modules': ['virtio_mmio', 'virtio-gpu', 'virtio_input', 'xhci-pci', 'snd-usb-audio'],
+        'sound': 'snd-usb-audio',
         'cc': 'arm-linux-gnueabihf-gcc',
     },
     'arm64': {
@@ -55,6 +58,7 @@ MACHINES = {
         'console': 'ttyAMA0',
         'placement': 'corner',
         'modules': ['virtio_mmio', 'virtio-gpu', 'virtio_input', 'snd-hda-intel', 'snd-hda-codec-generic'],
+        'sound': 'snd-hda-intel',
         'cc': 'aarch64-linux-gnu-gcc',
     },
 }
@@ -94,20 +98,28 @@ def make_initramfs(arch, kernel, root, bundles, runs, out):
         os.makedirs(os.path.join(tree, d), exist_ok=True)
     bb = os.path.join(tree, 'bin', 'busybox')
     shutil.copy(os.path.join(kernel, 'busybox'), bb)
-    applets = subprocess.run(['busybox', '--list-full'], capture_output=True, text=True).stdout.split()
-    for applet in applets:
-        link = os.path.join(tree, applet)
-        if not os.path.lexists(link) and os.path.isdir(os.path.dirname(link)):
-            os.symlink(os.path.relpath(bb, os.path.dirname(link)), link)
-    # The applet list is the host's busybox's; the device's is the same release.
+    # The init links the rest of busybox's applets itself (busybox --install).
     version = open(os.path.join(kernel, 'version')).read().strip()
-    modules = module_files(kernel, version, MACHINES[arch]['modules'])
-    for m in modules:
-        dest = tree + m[len(kernel):]
+    modules = []
+    for m in module_files(kernel, version, MACHINES[arch]['modules']):
+        # Debian 13 compresses its modules; busybox's insmod loads them as they are.
+        inside = m[len(kernel):]
+        opener = {'.xz': lzma.open, '.gz': gzip.open}.get(os.path.splitext(m)[1])
+        if opener:
+            inside = os.path.splitext(inside)[0]
+        dest = tree + inside
         os.makedirs(os.path.dirname(dest), exist_ok=True)
-        shutil.copy(m, dest)
+        with (opener or open)(m, 'rb') as src, open(dest, 'wb') as dst:
+            shutil.copyfileobj(src, dst)
+        modules.append(inside)
     with open(os.path.join(tree, 'emu', 'modules'), 'w') as f:
-        f.write(''.join(m[len(kernel):] + '\n' for m in modules))
+        f.write(''.join(m + '\n' for m in modules))
+    # The sound card's driver, by its name and file, for the init to load again.
+    sound = MACHINES[arch]['sound'].replace('-', '_')
+    sound_file = [m for m in modules if os.path.basename(m).split('.')[0].replace('-', '_') == sound]
+    check(len(sound_file) == 1, 'the modules hold no one %s: %r' % (sound, modules))
+    with open(os.path.join(tree, 'emu', 'sound'), 'w') as f:
+        f.write('%s %s\n' % (sound, sound_file[0]))
     with open(os.path.join(tree, 'emu', 'runs'), 'w') as f:
         f.write(''.join(' '.join(r) + '\n' for r in runs))
     shutil.copy(os.path.join(HERE, 'init'), os.path.join(tree, 'init'))
@@ -320,11 +332,37 @@ def crash_bundle(arch, pad, work):
     shutil.copytree(pad, folder, symlinks=True)
     name = os.path.basename(pad)
     src = os.path.join(work, 'crash.c')
+    # No start files: the host's cross C library would tie the program to its own glibc
+    # (__libc_start_main@GLIBC_2.34), and the firmware roots have an older one. The loader
+    # sets up the C library before the entry point, so write() works from there.
     with open(src, 'w') as f:
-        f.write('#include <stdio.h>\nint main(void) { puts("crash: about to fault"); fflush(stdout);\n'
-                '  return *(volatile int *)0; }\n')
-    subprocess.run([MACHINES[arch]['cc'], '-O1', '-o', os.path.join(folder, name), src], check=True)
+        f.write('#include <unistd.h>\n'
+                'void _start(void) { static const char line[] = "crash: about to fault\\n";\n'
+                '  write(1, line, sizeof line - 1);\n'
+                '  *(volatile int *)0 = 1;\n'
+                '  _exit(0); }\n')
+    subprocess.run([MACHINES[arch]['cc'], '-O1', '-fno-stack-protector', '-nostartfiles',
+                    '-o', os.path.join(folder, name), src], check=True)
     return folder
+
+
+SDL_OF_CLASS = {
+    'debian': 'launch.sh: SDL 1.2 from the device',
+    'sdl12': 'launch.sh: SDL 1.2 from the device',
+    'sdl2': 'launch.sh: SDL 1.2 from the bundle (lib/sdl12)',
+}
+
+
+def root_class(root):
+    """The firmware class make-device-root wrote into the root (None for another root)."""
+    try:
+        with open(os.path.join(root, '.device-class')) as f:
+            fields = dict(l.split(None, 1) for l in f.read().splitlines() if ' ' in l)
+    except FileNotFoundError:
+        return None
+    c = fields.get('class', '').strip()
+    check(c in SDL_OF_CLASS, 'the device root says it is of class %r' % c)
+    return c
 
 
 def parse_runs(lines):
@@ -400,7 +438,8 @@ def case_check(arch, kernel, root, pad_zip, work):
         # The game runs again: right held, then the button (the effect), then Escape (quit).
         time.sleep(0.5)
         machine.key('right', 1000)
-        machine.key('spc', 150)
+        # Held over several of the guest's slow frames: the game looks at the pad once a step.
+        machine.key('spc', 400)
         time.sleep(1.0)
         machine.key('esc', 150)
         machine.wait_line(lambda l: l == 'EMU-DONE', run_limit, 'the games ending', held)
@@ -411,10 +450,12 @@ def case_check(arch, kernel, root, pad_zip, work):
     except subprocess.TimeoutExpired:
         machine.stop()
         raise Failure('qemu did not power off\n' + machine.tail())
-    machine.stop()
+    finally:
+        machine.stop()
+        # The whole console, for a look after a failure as well.
+        with open(os.path.join(work, 'console.txt'), 'w') as f:
+            f.write('\n'.join(machine.lines) + '\n')
     elapsed = time.monotonic() - machine.started
-    with open(os.path.join(work, 'console.txt'), 'w') as f:
-        f.write('\n'.join(machine.lines) + '\n')
     results = parse_runs(machine.lines)
     failures = []
 
@@ -431,6 +472,14 @@ def case_check(arch, kernel, root, pad_zip, work):
                         ' (screen %r, frame %r)' % (bad[0][2], bad[0][3]))
     else:
         print('ok: the screen shows frame %d as SDL presents it (%s), pixel for pixel' % (HOLD_FRAME, placement))
+    # Which SDL 1.2 launch.sh chose: the device's own where it has one, else the bundle's.
+    device_class = root_class(root)
+    if device_class:
+        want_sdl = SDL_OF_CLASS[device_class]
+        chosen = [l for l in pad_run['log'] if l.startswith('launch.sh: SDL 1.2 from')]
+        print('emulated %s: %s root: %s' % (arch, device_class, chosen))
+        if chosen != [want_sdl]:
+            failures.append('on the %s root launch.sh should say %r, not %r' % (device_class, want_sdl, chosen))
     line = [l for l in pad_run['log'] if l.startswith('pad_game:')]
     print('emulated %s: pad game exit %s; log: %s' % (arch, pad_run['status'], line))
     if pad_run['status'] != 0:

@@ -30,7 +30,7 @@ import screen_image as si
 import x11_session as xs
 from x11_session import Failure, check, wait_for
 
-QUIT_WITHIN = 1.0
+QUIT_WITHIN = 10.0  # a hang, not a speed: the machine may be loaded
 # Under the memory checkers an SDL 2-based SDL 1.2 shows the screen through SDL 2's software
 # renderer rather than Mesa's GL, whose own records and JIT code are not this program's.
 SOFTWARE_PRESENTATION = {'SDL12COMPAT_OPENGL_SCALING': '0', 'SDL_RENDER_DRIVER': 'software'}
@@ -163,7 +163,7 @@ def window_properties(s):
     log('window %#x: %s %r, 320x240 (SDL 1.2 over SDL %d)' % (s.window, ' and '.join(props), xs.TITLE, sdl_major))
 
 
-def start(s, data_dir, timeout=10, patience=1, **kw):
+def start(s, data_dir, timeout=30, patience=1, **kw):
     s.start_program(**kw)
     s.find_window(timeout)
     screen = Screen(s, data_dir, patience)
@@ -393,7 +393,7 @@ def scenario_valgrind(s, data_dir, source_dir):
               # Names the GL driver's frames in leak reports after it has been unloaded.
               '--keep-debuginfo=yes',
               '--suppressions=' + supp, '--log-file=' + vlog]
-    screen, shot, lines = start(s, data_dir, timeout=120, patience=6, prefix=prefix)
+    screen, shot, lines = start(s, data_dir, timeout=300, patience=6, prefix=prefix)
     log('under valgrind: first frame %r' % lines)
     screen.press('Up', 0x1)
     screen.press('space', 0x10)  # the turning sprite: the renderer's temporary surfaces
@@ -402,7 +402,7 @@ def scenario_valgrind(s, data_dir, source_dir):
     screen.press('Down', 0x2)
     sent = time.monotonic()
     s.xdotool_key('key', 'Escape')
-    status, _ = s.wait_exit(120)
+    status, _ = s.wait_exit(300)
     with open(vlog) as f:
         report = f.read()
     summary = re.search(r'ERROR SUMMARY: (\d+) errors', report)

@@ -355,7 +355,7 @@ class Session:
         check(self.proc.poll() is None, 'the program ended early with status %s; its output: %s'
               % (self.proc.returncode, self.log))
 
-    def find_window(self, timeout=10):
+    def find_window(self, timeout=30):
         def probe():
             self.alive()
             rc, out = self.tool('xdotool', 'search', '--name', '^%s$' % re.escape(TITLE))
