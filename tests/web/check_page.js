@@ -130,7 +130,10 @@ async function open(browser, url) {
         }
       }
       check(moved > 0, `held Right changes the left of the screen (${moved} pixels)`);
-      await page.keyboard.press('Space');
+      // Held over a few frames: a press and release within one frame is one the game may not see.
+      await page.keyboard.down('Space');
+      await page.waitForFunction(n => Module.spritefwFrames > n + 5, {}, await page.evaluate(() => Module.spritefwFrames));
+      await page.keyboard.up('Space');
       await page.waitForFunction(() => Module.spritefwAudio.peak > 0, {timeout: 10000}).catch(() => {});
       const heard = await page.evaluate(() => Module.spritefwAudio);
       check(heard.peak > 1000, `Space's effect reaches the page's audio (peak ${heard.peak} at ${heard.rate} Hz)`);

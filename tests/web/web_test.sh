@@ -48,6 +48,11 @@ if [ ! -x build/spritetest ] || [ ! -x build/scene-frames ] || [ ! -x build/test
   cmake -S . -B build >/dev/null
   cmake --build build -j2 --target spritetest scene-frames sound_samples >/dev/null
 fi
+# pkg-config's answers stay in CMake's cache: another kit is a fresh configure.
+if [ "$(cat build-web/.spritefw-web-kit 2>/dev/null)" != "$kit" ]; then
+  rm -rf build-web
+  mkdir -p build-web && echo "$kit" > build-web/.spritefw-web-kit
+fi
 cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-web.cmake" -DSPRITEFW_WEB_KIT="$kit" \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-web -j2
