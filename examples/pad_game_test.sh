@@ -4,8 +4,9 @@
 # after 50 frames, a hash of every frame and one frame saved by its step.
 #   pad_game_test.sh GAME DATA_DIR
 # Checks the game's own summary, the player's place in the saved frame, that frame's pixels
-# against its line in the hash file, that a second run gives the same hashes, and that a
-# missing script, a bad line and a step beyond the run each stop the game with one line.
+# against its line in the hash file, that a second run gives the same hashes, that the jump's
+# effect is heard after the press, and that a missing script, a bad line and a step beyond the
+# run each stop the game with one line.
 set -euo pipefail
 game=${1:?usage: pad_game_test.sh GAME DATA_DIR}
 data=${2:?usage: pad_game_test.sh GAME DATA_DIR}
@@ -82,6 +83,40 @@ run still SPRITEFW_FRAME_HASHES=still.hashes
 [ "$(head -1 still.hashes)" = "$(head -1 first.hashes)" ] || fail "step 1 differs without the script"
 [ "$(sed -n 2p still.hashes)" != "$(sed -n 2p first.hashes)" ] || fail "step 2 is the same without the script"
 
+# The effect heard: the button alone at step 60 of the paced loop (real time, so that the
+# sound is mixed while the game runs), the output through SDL's disk audio driver (named as
+# SDL 1.2 and 2 read it, and as SDL 3 does). Player at rest, one jump, and the file silent
+# for the first quarter second at least, then loud for about the effect's length, then
+# silent again to the end.
+printf '60 PAD_BUTTON1\n61 0\n' >press.txt
+run sound SPRITEFW_FIXED_STEP=0 SPRITEFW_QUIT_AFTER=120 SPRITEFW_INPUT_SCRIPT=press.txt \
+  SDL_AUDIODRIVER=disk SDL_AUDIO_DRIVER=disk SDL_DISKAUDIOFILE=sound.raw SDL_AUDIO_DISK_OUTPUT_FILE=sound.raw \
+  SDL_DISKAUDIODELAY=46
+[ "$(cat sound.status)" = 0 ] || fail "sound: exit status $(cat sound.status): $(cat sound.err)"
+[ "$(cat sound.out)" = "pad_game: 120 frames, player at 20,120, 1 jumps" ] || fail "sound: summary '$(cat sound.out)'"
+python3 - sound.raw jump.wav <<'PY' || fail "sound: the effect was not heard once after the press"
+import os, struct, sys, wave
+data = open(sys.argv[1], 'rb').read() if os.path.exists(sys.argv[1]) else b''
+frames = len(data) // 4                     # signed 16-bit stereo
+samples = struct.unpack('<%dh' % (2 * frames), data[:4 * frames])
+effect = wave.open(sys.argv[2]).getnframes()
+def check(ok, why):
+    if not ok:
+        sys.exit(why)
+LOUD = 1000                                 # the effect's sweep peaks at half of full scale
+loud = [i for i in range(frames) if max(abs(samples[2 * i]), abs(samples[2 * i + 1])) > LOUD]
+# 22050 frames a second at least (an SDL over SDL 2 or 3 may write 44100 or 48000); the
+# press came a second into a two-second run.
+RATE = 22050
+check(frames >= RATE, 'only %d frames of output' % frames)
+check(loud, 'no sample above %d in %d frames' % (LOUD, frames))
+check(loud[0] >= RATE // 4, 'loud at frame %d already, before the press' % loud[0])
+length = loud[-1] - loud[0] + 1
+check(effect // 2 <= length <= effect * 48000 // RATE * 5 // 4, 'loud for %d frames, the effect has %d' % (length, effect))
+check(frames - loud[-1] > RATE // 10, 'still loud %d frames before the end' % (frames - loud[-1]))
+print('heard: %d loud frames from frame %d of %d' % (length, loud[0], frames))
+PY
+
 # Bad scripts: one line naming the file and line, and a non-zero exit.
 printf '2 PAD_RIGHT\n5 PAD_JUMP\n' >bad-name.txt
 printf '3 PAD_UP\n3 0\n' >not-after.txt
@@ -101,5 +136,5 @@ bad not-after not-after.txt "not-after.txt:2: step 3 does not come after step 3"
 bad beyond beyond.txt "beyond.txt:2: step 60 is beyond the run"
 bad three-pads three-pads.txt "three-pads.txt:1: give STEP PAD0 [PAD1]"
 
-[ "$failures" -eq 0 ] && echo "pad_game: $summary; hashes by step, the saved frame and bad scripts as expected"
+[ "$failures" -eq 0 ] && echo "pad_game: $summary; hashes by step, the saved frame, the effect and bad scripts as expected"
 [ "$failures" -eq 0 ]

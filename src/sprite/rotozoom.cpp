@@ -221,17 +221,21 @@ void SampleGroups(const Uint16 *image, std::int32_t stride, Uint16 *out, std::in
     const __m128i eightV = _mm_set1_epi32(static_cast<int>(8 * dv));
     __m128i laneU1 = _mm_add_epi32(laneU0, fourU);
     __m128i laneV1 = _mm_add_epi32(laneV0, fourV);
+    // Each sample is read straight into its lane of the group (one instruction a pixel
+    // with the index), and the eight go out in one store.
+    __m128i samples = _mm_setzero_si128();
     for (std::int32_t g = 0; g < groups; g++) {
         const __m128i first = PackedIndex(laneU0, laneV0, weights);
         const __m128i second = PackedIndex(laneU1, laneV1, weights);
-        out[0] = image[Lane<SHORT_INDEX>(first, 0)];
-        out[1] = image[Lane<SHORT_INDEX>(first, 1)];
-        out[2] = image[Lane<SHORT_INDEX>(first, 2)];
-        out[3] = image[Lane<SHORT_INDEX>(first, 3)];
-        out[4] = image[Lane<SHORT_INDEX>(second, 0)];
-        out[5] = image[Lane<SHORT_INDEX>(second, 1)];
-        out[6] = image[Lane<SHORT_INDEX>(second, 2)];
-        out[7] = image[Lane<SHORT_INDEX>(second, 3)];
+        samples = _mm_insert_epi16(samples, image[Lane<SHORT_INDEX>(first, 0)], 0);
+        samples = _mm_insert_epi16(samples, image[Lane<SHORT_INDEX>(first, 1)], 1);
+        samples = _mm_insert_epi16(samples, image[Lane<SHORT_INDEX>(first, 2)], 2);
+        samples = _mm_insert_epi16(samples, image[Lane<SHORT_INDEX>(first, 3)], 3);
+        samples = _mm_insert_epi16(samples, image[Lane<SHORT_INDEX>(second, 0)], 4);
+        samples = _mm_insert_epi16(samples, image[Lane<SHORT_INDEX>(second, 1)], 5);
+        samples = _mm_insert_epi16(samples, image[Lane<SHORT_INDEX>(second, 2)], 6);
+        samples = _mm_insert_epi16(samples, image[Lane<SHORT_INDEX>(second, 3)], 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), samples);
         out += 8;
         laneU0 = _mm_add_epi32(laneU0, eightU);
         laneV0 = _mm_add_epi32(laneV0, eightV);
@@ -260,6 +264,18 @@ inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std:
         i = groups * 8;
         u += groups * 8 * dUc;
         v += groups * 8 * dVc;
+    }
+#elif !defined(__thumb2__)
+    // Four samples a turn without the vector path: the loop's own count and branch are a
+    // fifth of a sample's cost. (With it, fewer than eight are left here; in Thumb-2, as
+    // Debian's armhf builds, the plain loop below measured faster.)
+    for (; i + 4 <= count; i += 4) {
+        out[i] = image[(v >> FIXED_SHIFT) * stride + (u >> FIXED_SHIFT)];
+        out[i + 1] = image[((v + dVc) >> FIXED_SHIFT) * stride + ((u + dUc) >> FIXED_SHIFT)];
+        out[i + 2] = image[((v + 2 * dVc) >> FIXED_SHIFT) * stride + ((u + 2 * dUc) >> FIXED_SHIFT)];
+        out[i + 3] = image[((v + 3 * dVc) >> FIXED_SHIFT) * stride + ((u + 3 * dUc) >> FIXED_SHIFT)];
+        u += 4 * dUc;
+        v += 4 * dVc;
     }
 #endif
     for (; i < count; i++) {

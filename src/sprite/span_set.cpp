@@ -19,6 +19,7 @@ struct Band {
     int y1;
     int y2;
     int count;
+    unsigned changed; // the number of the last addition that changed the spans
     Span *spans;
 };
 
@@ -36,6 +37,7 @@ struct SpanSet {
     Span **freeSlots; // slots given back by joined bands
     int freeCount;
     int unusedSlot;   // slots from here on have not been used since the last clear
+    unsigned additions; // since the last clear
     Span *spans;
 };
 
@@ -87,15 +89,17 @@ void SplitBand(SpanSet *set, int i, int y)
     CopyUp(slot, old.spans, old.count);
     CopyDown(&set->bands[i + 2], &set->bands[i + 1], set->bandCount - i - 1);
     set->bands[i].y2 = y;
-    set->bands[i + 1] = {y, old.y2, old.count, slot};
+    set->bands[i + 1] = {y, old.y2, old.count, old.changed, slot};
     set->bandCount++;
 }
 
-// Joins band i + 1 into band i.
+// Joins band i + 1 into band i, whose spans are the same. Against band i + 2 the joined
+// band is what band i + 1 was, so it takes over band i + 1's mark.
 void JoinBands(SpanSet *set, int i)
 {
     set->freeSlots[set->freeCount++] = set->bands[i + 1].spans;
     set->bands[i].y2 = set->bands[i + 1].y2;
+    set->bands[i].changed = set->bands[i + 1].changed;
     CopyUp(&set->bands[i + 1], &set->bands[i + 2], set->bandCount - i - 2);
     set->bandCount--;
 }
@@ -110,6 +114,16 @@ bool SameSpans(const Band &a, const Band &b)
         if (x[k].x1 != y[k].x1 || x[k].x2 != y[k].x2)
             return false;
     return true;
+}
+
+// True when one span of the band holds columns [x1, x2): the band leaves nothing of them.
+bool BandHides(const Band &band, int x1, int x2)
+{
+    const Span *spans = band.spans;
+    const Span *end = spans + band.count;
+    while (spans != end && spans->x2 <= x1)
+        spans++;
+    return spans != end && spans->x1 <= x1 && spans->x2 >= x2;
 }
 
 // Adds columns [x1, x2) to a band; spans it overlaps or touches become one.
@@ -172,29 +186,42 @@ void SpanSet_Destroy(SpanSet *set)
 void SpanSet_Clear(SpanSet *set, const ScreenBox &bounds)
 {
     set->bandCount = 1;
-    set->bands[0] = {bounds.y1, bounds.y2, 0, SlotSpans(set, 0)};
+    set->bands[0] = {bounds.y1, bounds.y2, 0, 0, SlotSpans(set, 0)};
     set->freeCount = 0;
     set->unusedSlot = 1;
+    set->additions = 0;
 }
 
 void SpanSet_Add(SpanSet *set, const ScreenBox &box)
 {
-    int i = FindBand(set, box.y1);
-    if (set->bands[i].y1 < box.y1) {
-        SplitBand(set, i, box.y1);
-        i++;
-    }
-    int k = i;
-    for (; k < set->bandCount && set->bands[k].y1 < box.y2; k++) {
+    const unsigned addition = ++set->additions;
+    // A band that already hides the box's columns stays as it is, unsplit: only the
+    // others change, and only they can come to equal a neighbour.
+    int firstChanged = -1;
+    int lastChanged = -1;
+    for (int k = FindBand(set, box.y1); k < set->bandCount && set->bands[k].y1 < box.y2; k++) {
+        if (BandHides(set->bands[k], box.x1, box.x2))
+            continue;
+        if (set->bands[k].y1 < box.y1) {
+            SplitBand(set, k, box.y1);
+            k++;
+        }
         if (set->bands[k].y2 > box.y2)
             SplitBand(set, k, box.y2);
         AddSpan(&set->bands[k], box.x1, box.x2);
+        set->bands[k].changed = addition;
+        if (firstChanged < 0)
+            firstChanged = k;
+        lastChanged = k;
     }
-    // Only the bands that changed, and their neighbours, can now equal one another.
-    int j = std::max(i - 1, 0);
-    int end = std::min(k, set->bandCount - 1);
+    if (firstChanged < 0)
+        return;
+    int j = std::max(firstChanged - 1, 0);
+    int end = std::min(lastChanged + 1, set->bandCount - 1);
     while (j < end) {
-        if (SameSpans(set->bands[j], set->bands[j + 1])) {
+        const Band &a = set->bands[j];
+        const Band &b = set->bands[j + 1];
+        if ((a.changed == addition || b.changed == addition) && SameSpans(a, b)) {
             JoinBands(set, j);
             end--;
         } else {
@@ -211,89 +238,67 @@ bool SpanSet_CoversAll(const SpanSet *set, const ScreenBox &bounds)
     return only.x1 <= bounds.x1 && only.x2 >= bounds.x2;
 }
 
-namespace {
-
-// Collects the uncovered parts of a box band by band, top to bottom; a band whose gaps
-// are those of the band just above extends that band's parts downwards.
-struct PartWriter {
-    ScreenBox *parts;
-    int capacity;
-    int count;
-    bool full;
-    int groupFirst;
-    int groupCount;
-    int groupBottom;
-};
-
-PartWriter PartWriter_Start(ScreenBox *parts, int capacity)
+int SpanSet_Uncovered(const SpanSet *set, const ScreenBox &box, ScreenBox *parts, int capacity, ScreenBox *extent)
 {
-    return {parts, capacity, 0, false, 0, 0, 0};
-}
-
-void PartWriter_Band(PartWriter *w, const Band &band, const ScreenBox &box)
-{
-    if (w->full)
-        return;
-    const int top = std::max(band.y1, box.y1);
-    const int bottom = std::min(band.y2, box.y2);
-    const Span *spans = band.spans;
-    const int first = w->count;
-    int x = box.x1;
-    for (int s = 0; s <= band.count; s++) {
-        const int gapEnd = s < band.count ? std::min<int>(spans[s].x1, box.x2) : box.x2;
-        if (gapEnd > x) {
-            if (w->count == w->capacity) {
-                w->full = true;
-                return;
-            }
-            w->parts[w->count++] = {x, top, gapEnd, bottom};
+    const int x1 = box.x1;
+    const int x2 = box.x2;
+    int count = 0;
+    // The parts of the last band that had any; a band whose gaps are the same extends
+    // them downwards instead of adding its own.
+    int groupFirst = 0;
+    int groupCount = 0;
+    int groupBottom = 0;
+    const Band *band = set->bands + FindBand(set, box.y1);
+    const Band *const bandsEnd = set->bands + set->bandCount;
+    for (; band != bandsEnd && band->y1 < box.y2; band++) {
+        const Span *span = band->spans;
+        const Span *const spansEnd = span + band->count;
+        // Spans left of the box leave no gap in it.
+        while (span != spansEnd && span->x2 <= x1)
+            span++;
+        // Most bands under a higher sprite hide the whole width asked.
+        if (span != spansEnd && span->x1 <= x1 && span->x2 >= x2) {
+            groupCount = 0;
+            continue;
         }
-        if (s == band.count || spans[s].x1 >= box.x2)
-            break;
-        x = std::max<int>(x, spans[s].x2);
+        const int top = std::max(band->y1, box.y1);
+        const int bottom = std::min(band->y2, box.y2);
+        const int first = count;
+        for (int x = x1;; span++) {
+            const int gapEnd = span != spansEnd ? std::min<int>(span->x1, x2) : x2;
+            if (gapEnd > x) {
+                if (count == capacity) {
+                    *extent = box;
+                    return -1;
+                }
+                parts[count++] = {x, top, gapEnd, bottom};
+            }
+            if (span == spansEnd || span->x2 >= x2)
+                break;
+            x = span->x2;
+        }
+        const int added = count - first;
+        bool same = added == groupCount && groupBottom == top;
+        for (int g = 0; same && g < added; g++)
+            same = parts[first + g].x1 == parts[groupFirst + g].x1 && parts[first + g].x2 == parts[groupFirst + g].x2;
+        if (same) {
+            for (int g = 0; g < added; g++)
+                parts[groupFirst + g].y2 = bottom;
+            count = first;
+        } else {
+            groupFirst = first;
+            groupCount = added;
+        }
+        groupBottom = bottom;
     }
-    ScreenBox *parts = w->parts;
-    const int added = w->count - first;
-    bool same = added > 0 && added == w->groupCount && w->groupBottom == top;
-    for (int g = 0; same && g < added; g++)
-        same = parts[first + g].x1 == parts[w->groupFirst + g].x1 && parts[first + g].x2 == parts[w->groupFirst + g].x2;
-    if (same) {
-        for (int g = 0; g < added; g++)
-            parts[w->groupFirst + g].y2 = bottom;
-        w->count = first;
-    } else {
-        w->groupFirst = first;
-        w->groupCount = added;
-    }
-    w->groupBottom = bottom;
-}
-
-// The number of parts, or -1 if they did not fit; *extent is their bounding box, or the
-// whole box if they did not fit.
-int PartWriter_Finish(const PartWriter *w, const ScreenBox &box, ScreenBox *extent)
-{
-    if (w->full) {
-        *extent = box;
-        return -1;
-    }
-    if (w->count > 0) {
-        ScreenBox e = w->parts[0];
-        for (int k = 1; k < w->count; k++) {
-            e.x1 = std::min(e.x1, w->parts[k].x1);
-            e.x2 = std::max(e.x2, w->parts[k].x2);
-            e.y2 = std::max(e.y2, w->parts[k].y2);
+    if (count > 0) {
+        ScreenBox e = parts[0];
+        for (int k = 1; k < count; k++) {
+            e.x1 = std::min(e.x1, parts[k].x1);
+            e.x2 = std::max(e.x2, parts[k].x2);
+            e.y2 = std::max(e.y2, parts[k].y2);
         }
         *extent = e;
     }
-    return w->count;
-}
-
-} // namespace
-
-int SpanSet_Uncovered(const SpanSet *set, const ScreenBox &box, ScreenBox *parts, int capacity, ScreenBox *extent)
-{
-    PartWriter writer = PartWriter_Start(parts, capacity);
-    for (int k = FindBand(set, box.y1); k < set->bandCount && set->bands[k].y1 < box.y2; k++)
-        PartWriter_Band(&writer, set->bands[k], box);
-    return PartWriter_Finish(&writer, box, extent);
+    return count;
 }

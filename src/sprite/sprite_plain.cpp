@@ -27,36 +27,6 @@ BlitRects Plain_Rects(const Sprite *sprite)
     return r;
 }
 
-// One axis of SDL_UpperBlit's clipping. SDL keeps the destination position in a
-// 16-bit field while it moves it past a negative source offset; `exact` is false when
-// that wrapped, since a backend with wider fields would then draw elsewhere.
-void ClipAxis(int source, int length, int dest, int imageLength, int clipStart, int clipLength, int *srcOut,
-              int *destOut, int *lengthOut, bool *exact)
-{
-    if (source < 0) {
-        length += source;
-        const int moved = dest - source;
-        dest = static_cast<Sint16>(moved);
-        if (dest != moved)
-            *exact = false;
-        source = 0;
-    }
-    if (imageLength - source < length)
-        length = imageLength - source;
-    const int before = clipStart - dest;
-    if (before > 0) {
-        length -= before;
-        dest += before;
-        source += before;
-    }
-    const int after = dest + length - clipStart - clipLength;
-    if (after > 0)
-        length -= after;
-    *srcOut = source;
-    *destOut = dest;
-    *lengthOut = length;
-}
-
 } // namespace
 
 bool Plain_SetAlpha(SDL_Surface *image, Uint8 spriteAlpha, Uint8 old)
@@ -75,23 +45,6 @@ void Sprite_DrawPlain(SpriteBase *base, Sprite *sprite)
     if (sprite->visible == 0 || sprite->image == nullptr)
         return;
     Plain_DrawParts(base->screen, sprite, nullptr, 0);
-}
-
-PlainBlit Plain_Clip(const SDL_Surface *screen, const Sprite *sprite)
-{
-    const BlitRects r = Plain_Rects(sprite);
-    const SDL_Rect &clip = screen->clip_rect;
-    PlainBlit blit;
-    blit.exact = true;
-    int x;
-    int y;
-    int w;
-    int h;
-    ClipAxis(r.source.x, r.source.w, r.dest.x, sprite->image->w, clip.x, clip.w, &blit.srcX, &x, &w, &blit.exact);
-    ClipAxis(r.source.y, r.source.h, r.dest.y, sprite->image->h, clip.y, clip.h, &blit.srcY, &y, &h, &blit.exact);
-    blit.drawn = w > 0 && h > 0;
-    blit.box = {x, y, x + w, y + h};
-    return blit;
 }
 
 bool Plain_IsOpaque(const SDL_Surface *screen, const Sprite *sprite)
@@ -114,8 +67,18 @@ bool Plain_IsOpaque(const SDL_Surface *screen, const Sprite *sprite)
     return image->locked == 0 && !SDL_MUSTLOCK(image);
 }
 
+namespace {
+
+// The C library's copy, called through its address: a call through the PLT stub costs
+// three instructions more a row on ARM (one on x86), and the pointer is volatile so that
+// the compiler does not turn it back into such a call.
+void *(*volatile rowCopy)(void *, const void *, std::size_t) = std::memcpy;
+
+} // namespace
+
 void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &blit, const ScreenBox &part)
 {
+    void *(*const copy)(void *, const void *, std::size_t) = rowCopy;
     const SDL_Surface *image = sprite->image;
     // Pitches and the row count in locals: each memcpy might otherwise have changed the
     // surfaces' fields, and they would be read again after every row.
@@ -128,7 +91,7 @@ void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &
     Uint8 *to = static_cast<Uint8 *>(screen->pixels) + static_cast<std::ptrdiff_t>(part.y1) * toPitch +
                 static_cast<std::ptrdiff_t>(part.x1) * 2;
     for (int rows = part.y2 - part.y1; rows > 0; rows--) {
-        std::memcpy(to, from, bytes);
+        copy(to, from, bytes);
         from += fromPitch;
         to += toPitch;
     }

@@ -25,7 +25,55 @@ struct PlainBlit {
     ScreenBox box;
 };
 
-PlainBlit Plain_Clip(const SDL_Surface *screen, const Sprite *sprite);
+// One axis of SDL_UpperBlit's clipping. SDL keeps the destination position in a
+// 16-bit field while it moves it past a negative source offset; `exact` is false when
+// that wrapped, since a backend with wider fields would then draw elsewhere.
+inline void Plain_ClipAxis(int source, int length, int dest, int imageLength, int clipStart, int clipLength,
+                           int *srcOut, int *destOut, int *lengthOut, bool *exact)
+{
+    if (source < 0) {
+        length += source;
+        const int moved = dest - source;
+        dest = static_cast<Sint16>(moved);
+        if (dest != moved)
+            *exact = false;
+        source = 0;
+    }
+    if (imageLength - source < length)
+        length = imageLength - source;
+    const int before = clipStart - dest;
+    if (before > 0) {
+        length -= before;
+        dest += before;
+        source += before;
+    }
+    const int after = dest + length - clipStart - clipLength;
+    if (after > 0)
+        length -= after;
+    *srcOut = source;
+    *destOut = dest;
+    *lengthOut = length;
+}
+
+// Inline: the frame's pass asks it of every shown sprite.
+inline PlainBlit Plain_Clip(const SDL_Surface *screen, const Sprite *sprite)
+{
+    // The blit's rectangles have 16-bit fields, positions signed.
+    const SDL_Rect &clip = screen->clip_rect;
+    PlainBlit blit;
+    blit.exact = true;
+    int x;
+    int y;
+    int w;
+    int h;
+    Plain_ClipAxis(static_cast<Sint16>(sprite->srcX), static_cast<Uint16>(sprite->w), static_cast<Sint16>(sprite->x),
+                   sprite->image->w, clip.x, clip.w, &blit.srcX, &x, &w, &blit.exact);
+    Plain_ClipAxis(static_cast<Sint16>(sprite->srcY), static_cast<Uint16>(sprite->h), static_cast<Sint16>(sprite->y),
+                   sprite->image->h, clip.y, clip.h, &blit.srcY, &y, &h, &blit.exact);
+    blit.drawn = w > 0 && h > 0;
+    blit.box = {x, y, x + w, y + h};
+    return blit;
+}
 // True when the blit is a plain copy of every pixel of its rectangle by SDL's rules:
 // a picture in the screen's 16-bit format, no colour key and no per-surface alpha in
 // effect during the blit.

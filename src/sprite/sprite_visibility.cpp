@@ -130,11 +130,13 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
         if (sprite != nullptr && sprite->visible == 1 && sprite->image != nullptr)
             v->shown[shownCount++] = i;
     };
-    // Two slots a turn: the loop's own count and branch are a third of a hidden slot's cost.
-    static_assert(MAX_SPRITES % 2 == 0, "the scan takes slots in pairs");
-    for (int i = MAX_SPRITES - 1; i > 0; i -= 2) {
+    // Four slots a turn: the loop's own count and branch are a third of a hidden slot's cost.
+    static_assert(MAX_SPRITES % 4 == 0, "the scan takes slots four at a time");
+    for (int i = MAX_SPRITES - 1; i > 0; i -= 4) {
         consider(i);
         consider(i - 1);
+        consider(i - 2);
+        consider(i - 3);
     }
     v->shownCount = shownCount;
 

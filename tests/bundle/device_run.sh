@@ -1,70 +1,46 @@
 #!/usr/bin/env bash
-# Runs a game bundle as a handheld would: the zip unpacked into a folder whose path has a space,
-# ';', ':' and '$LIB' (which the loader would split and expand in a library path) on the device's
-# SD card, launch.sh started by the device's own shell (busybox) from another
-# working directory, in the device root as its whole file system (a chroot in a private user
-# and mount namespace), so launch.sh looks for SDL where that device has it and the loader finds
-# only the device's libraries and the bundle's; the ARM binaries are run by qemu through a
-# binfmt_misc handler that exists only in that namespace.
+# Runs a game bundle as a handheld would, through spritefw-try-bundle (the command a game's
+# developer runs): the zip unpacked into a folder whose path has a space, ';', ':' and '$LIB'
+# (which the loader would split and expand in a library path) on the device's SD card,
+# launch.sh started by the device's own shell (busybox) in the device root as its whole file
+# system (a chroot in a private user and mount namespace), so launch.sh looks for SDL where that
+# device has it and the loader finds only the device's libraries and the bundle's; the ARM
+# binaries are run by qemu through a binfmt_misc handler that exists only in that namespace.
 #   device_run.sh ARCH DEVICE_ROOT pad ZIP [WITHOUT_LIB]   scripted keys: effect heard, exit 0
 #   device_run.sh ARCH DEVICE_ROOT term ZIP [WITHOUT_LIB]  runs a few seconds, SIGTERM: exit 0
 # WITHOUT_LIB removes that library from the unpacked bundle first (the fixture that must fail);
 # SPRITEFW_SDL in the environment is passed on to launch.sh.
-# Exit 77 (skipped) where binfmt_misc or user namespaces are not available.
+# Exit 77 (skipped) where qemu, binfmt_misc, chroot or user namespaces are not available.
 set -euo pipefail
-arch=$1 device_root=$(cd "$2" && pwd) mode=$3 zip=$(cd "$(dirname "$4")" && pwd)/$(basename "$4")
+arch=$1 device_root=$2 mode=$3 zip=$4
 without=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
+# The command a game's developer runs does the device's part.
+try_bundle=$here/../../tools/pkg/spritefw-try-bundle
 
-# ELF header of the architecture's executables, as qemu's binfmt configuration matches them.
-case "$arch" in
-  armel|armhf)
-    magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00'
-    mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-    qemu=/usr/bin/qemu-arm-static cpu=$([ "$arch" = armel ] && echo arm926 || echo cortex-a7) ;;
-  arm64)
-    magic='\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00'
-    mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-    qemu=/usr/bin/qemu-aarch64-static cpu=cortex-a53 ;;
-  *) echo "device_run: no emulated device for '$arch'" >&2; exit 2 ;;
-esac
-[ -x "$qemu" ] || { echo "device_run: no $qemu (qemu-user-static); skipped"; exit 77; }
-if ! unshare -U -r -m sh -c 'mount -t binfmt_misc none /proc/sys/fs/binfmt_misc && chroot / true' 2>/dev/null; then
-  echo "device_run: no binfmt_misc or chroot in a private user and mount namespace here; skipped"
-  exit 77
-fi
-
-[ -x "$device_root/bin/sh" ] || { echo "FAIL: the device root $device_root has no bin/sh"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A folder name the loader would split at ':' and ';' and expand '$LIB' in, as a library path.
-card="$work/SD card;1:\$LIB/Games"
-mkdir -p "$card" "$work/elsewhere"
-(cd "$card" && unzip -q "$zip")
+folder="SD card;1:\$LIB/Games"
 # Taken whole first: head stopping early would fail the pipe under pipefail.
 entries=$(unzip -Z1 "$zip")
 name=${entries%%/*}
-bundle="$card/$name"
-if [ -n "$without" ]; then
-  [ -f "$bundle/lib/$without" ] || [ -f "$bundle/lib/sdl12/$without" ] || [ -f "$bundle/lib/fallback/$without" ] ||
-    { echo "FAIL: the bundle has no lib/$without to leave out"; exit 1; }
-  rm -f "$bundle/lib/$without" "$bundle/lib/sdl12/$without" "$bundle/lib/fallback/$without"
-fi
+bundle="$work/$folder/$name"
 
-# Starts launch.sh in the namespace; called as a background job, whose process unshare, sh,
-# chroot and launch.sh each replace by exec, so $! is the game's own process.
-on_device="/mnt/SDCARD/SD card;1:\$LIB/Games/$name"
+# launch OPTION... [-- GAME-ARGUMENTS...]: the bundle on the device, its sound in out.raw; the
+# command's own lines in try.out. Its skip (no game run) is this test's.
+status=0
 launch() {
-  cd "$work/elsewhere" &&
-  QEMU_CPU=$cpu SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk \
-  SDL_DISKAUDIOFILE="/mnt/SDCARD/out.raw" SDL_DISKAUDIODELAY=46 \
-  exec unshare -U -r -m sh -c '
-     mount -t binfmt_misc none /proc/sys/fs/binfmt_misc &&
-     printf "%s" ":device:M::$1:$2:$3:F" > /proc/sys/fs/binfmt_misc/register &&
-     mount --rbind /proc "$4/proc" && mount --rbind /dev "$4/dev" &&
-     mount -t tmpfs card "$4/mnt" && mkdir "$4/mnt/SDCARD" && mount --bind "$5" "$4/mnt/SDCARD" &&
-     root=$4 && shift 5 && exec chroot "$root" /bin/sh "$@"' \
-     device "$magic" "$mask" "$qemu" "$device_root" "$work" "$on_device/launch.sh" "$@"
+  bash "$try_bundle" --device-root "$device_root" --card "$work" --folder "$folder" --audio "$work/out.raw" \
+    ${without:+--without "$without"} "$@" >"$work/try.out" 2>&1 || status=$?
+  if ! grep -q "^spritefw-try-bundle: $arch $name on the .*: exit status $status; its log.txt:$" "$work/try.out"; then
+    if [ "$status" = 77 ]; then cat "$work/try.out"; exit 77; fi
+    echo "FAIL: spritefw-try-bundle did not run the game (status $status):"; cat "$work/try.out"; exit 1
+  fi
+  # Before the game's log.txt, nothing: the device's shell ran launch.sh without a complaint.
+  if [ "$(grep -m1 -n '^spritefw-try-bundle: ' "$work/try.out" | cut -d: -f1)" != 1 ]; then
+    echo "FAIL: on the way to the game:"; sed '/^spritefw-try-bundle: /q' "$work/try.out"; exit 1
+  fi
 }
 
 # EXPECT_SDL (device or bundled): the SDL 1.2 launch.sh must have chosen, as its log says.
@@ -78,21 +54,9 @@ expect_sdl() {
     *) echo "device_run: unknown EXPECT_SDL '$EXPECT_SDL'" >&2; exit 2 ;;
   esac
 }
-status=0
-# Waits for the game, killing it if it hangs for five minutes (no helper process left behind).
-finish() {
-  local pid=$1 i
-  for i in $(seq 1 3000); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" || status=$?
-}
 case "$mode" in
   pad)
-    launch 20:right 50:-right 100:space 103:-space 300:escape & pid=$!
-    finish "$pid"
+    launch "$arch" "$zip" -- 20:right 50:-right 100:space 103:-space 300:escape
     echo "$arch $name: exit $status; log: $(grep -m1 '^pad_game:' "$bundle/log.txt" || head -c 300 "$bundle/log.txt")"
     [ "$status" = 0 ] || { echo "FAIL: exit status $status"; cat "$bundle/log.txt"; exit 1; }
     expect_sdl
@@ -101,15 +65,8 @@ case "$mode" in
     python3 "$here/../install/check_disk_audio.py" "$work/out.raw" "$bundle/data/jump.wav" 0.5
     ;;
   term)
-    launch & pid=$!
-    # Audio output begins after SDL_Init, which made SIGTERM a quit event; then a few seconds more.
-    for _ in $(seq 1 600); do
-      [ -s "$work/out.raw" ] || ! kill -0 "$pid" 2>/dev/null && break
-      sleep 0.1
-    done
-    sleep 3
-    kill -TERM "$pid" 2>/dev/null || true
-    finish "$pid"
+    # A few seconds after its audio opened (after SDL_Init, which made SIGTERM a quit event).
+    launch --term-after 3 "$arch" "$zip"
     echo "$arch $name: exit $status after SIGTERM; log: $(head -c 300 "$bundle/log.txt" | tr '\n' ' ')"
     [ "$status" = 0 ] || { echo "FAIL: exit status $status"; cat "$bundle/log.txt"; exit 1; }
     expect_sdl
