@@ -90,6 +90,19 @@ leg_debian13() {
     SPRITEFW_TEST_ARM64="${SPRITEFW_TRIXIE_ARM:-0}"
 }
 
+# The game in headless Chromium (docs/web.md). Its first run builds the browser kit (about 14
+# minutes, cached in ~/.cache/spritefw-web): so it runs by itself only where a kit was built
+# before; SPRITEFW_TEST_WEB=1 runs it anyway, 0 turns it off.
+probe_web() {
+  local cache=${SPRITEFW_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/spritefw-web}
+  if [ -z "${SPRITEFW_TEST_WEB:-}" ] && ! ls "$cache" 2>/dev/null | grep -qxE 'kit-[0-9a-f]{16}'; then
+    echo "no browser kit built here yet (about 14 minutes once): SPRITEFW_TEST_WEB=1 builds it"
+    return 2
+  fi
+  # Asked for: the leg installs what it lacks.
+  [ -n "${SPRITEFW_TEST_WEB:-}" ] || bash tests/web/web_test.sh --probe
+}
+
 # One line a leg: NAME, the variable whose 0 turns it off, the probe of what it needs, the
 # command; --apart runs it beside the legs after it (SPRITEFW_LEGS_APART, docs/test-legs.md).
 legs_begin
@@ -109,4 +122,5 @@ leg arm64    SPRITEFW_TEST_ARM64   'legs_probe_port arm64'                     .
 # kernel, about 40 MB).
 leg emu-armhf SPRITEFW_TEST_EMU_ARMHF 'bash tests/emulated/emu_test.sh --probe armhf' bash tests/emulated/emu_test.sh armhf
 leg emu-arm64 SPRITEFW_TEST_EMU_ARM64 'bash tests/emulated/emu_test.sh --probe arm64' bash tests/emulated/emu_test.sh arm64
+leg web      SPRITEFW_TEST_WEB     probe_web                                   bash tests/web/web_test.sh
 legs_end

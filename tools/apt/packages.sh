@@ -5,7 +5,7 @@
 BUILD_PACKAGES=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev libsdl-gfx1.2-dev libsdl2-dev libsdl2-image-dev doxygen
                xvfb xdotool x11-utils imagemagick valgrind time python3 libxdamage1 libxtst6
-               libsdl2-2.0-0 unzip git autoconf automake libtool dpkg-dev)
+               libsdl2-2.0-0 unzip git autoconf automake libtool dpkg-dev libpng-dev)
 # What the packages are checked with besides the build packages (tools/pkg/make-deb, lintian).
 DEB_PACKAGES=(lintian)
 # The bundles' SDL_mixer, built from Debian's source packages (tools/pkg/spritefw-lean-mixer).
@@ -24,3 +24,7 @@ FUZZ_PACKAGES=(clang llvm)
 # The emulated handhelds (tests/emulated/, tools/pkg/device-kernel): whole ARM systems, the
 # initramfs's archive and the kernel's module index.
 EMU_PACKAGES=(qemu-system-arm cpio kmod unzip python3)
+# The web leg (tests/web/web_test.sh, tools/pkg/spritefw-web-kit): Debian's emcc, node and
+# Chromium, and dpkg-source for the kit's source packages. npm (Debian's npm, or the one a
+# node build carries) installs puppeteer-core outside the tree.
+WEB_PACKAGES=(emscripten nodejs chromium dpkg-dev)
