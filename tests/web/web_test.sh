@@ -51,7 +51,7 @@ fi
 # The desktop's program and frame tool, the reference.
 if [ ! -x build/spritetest ] || [ ! -x build/scene-frames ] || [ ! -x build/tests/sound_samples ]; then
   cmake -S . -B build >/dev/null
-  cmake --build build -j2 --target spritetest scene-frames sound_samples >/dev/null
+  cmake --build build -j"$(nproc)" --target spritetest scene-frames sound_samples >/dev/null
 fi
 # pkg-config's answers stay in CMake's cache: another kit is a fresh configure.
 if [ "$(cat build-web/.spritefw-web-kit 2>/dev/null)" != "$kit" ]; then
@@ -60,7 +60,7 @@ if [ "$(cat build-web/.spritefw-web-kit 2>/dev/null)" != "$kit" ]; then
 fi
 cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-web.cmake" -DSPRITEFW_WEB_KIT="$kit" \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-web -j2
+cmake --build build-web -j"$(nproc)"
 
 failures=0
 check() { if [ "$2" = "$3" ]; then echo "ok   $1"; else echo "FAIL $1: $2, not $3"; failures=$((failures + 1)); fi; }
