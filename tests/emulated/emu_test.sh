@@ -62,7 +62,9 @@ step "kernel $(cat "$kernel/version") ready"
 bundle=${SPRITEFW_EMU_BUNDLE:-build-bundle-$arch/pad_game-$arch.zip}
 if [ ! -f "$bundle" ] && [ -z "${SPRITEFW_EMU_BUNDLE:-}" ]; then
   [ -e "build-$arch-sysroot/.spritefw-sysroot" ] || bash tools/pkg/spritefw-sysroot "$arch" "build-$arch-sysroot"
-  bash tools/pkg/make-bundle "$arch" "build-$arch-sysroot" >/dev/null
+  # This leg is about the device, not the mixer: Debian's SDL_mixer spares it a cold source
+  # build (the ARM legs, when they ran first, left bundles with the bundles' own).
+  SPRITEFW_LEAN_MIXER=OFF bash tools/pkg/make-bundle "$arch" "build-$arch-sysroot" >/dev/null
 fi
 step "bundle $bundle ready"
 
