@@ -166,7 +166,8 @@ class Machine:
         cmdline = 'console=%s rdinit=/init loglevel=4 panic=-1 logo.nologo vt.global_cursor_default=0 %s' % (
             m['console'], cmdline_extra)
         self.args = [m['qemu']] + m['args'] + [
-            '-m', '1024', '-no-reboot',
+            # No network card: the device has none, and its boot ROM is only a recommended package.
+            '-m', '1024', '-no-reboot', '-nic', 'none',
             '-kernel', os.path.join(kernel, 'vmlinuz'), '-initrd', initrd, '-append', cmdline.strip(),
             '-global', 'virtio-mmio.force-legacy=false',
             '-device', 'virtio-gpu-device,xres=%d,yres=%d' % (SCREEN_W, SCREEN_H),
