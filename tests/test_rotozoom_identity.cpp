@@ -3,6 +3,7 @@
 // offset and screen position tried here.
 #include <spritefw/sprite_base.h>
 #include "sprite/sprite_internal.h"
+#include "sprite/sprite_render_internal.h"
 #include "rotozoom_oracle.h"
 #include "test_support.h"
 
@@ -14,6 +15,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,24 +152,37 @@ int ChangedPixels(const RotoCase &c, SDL_Surface *image, float angle)
     return changed;
 }
 
+void ExpectIdenticalFor(const RotoCase &c, SDL_Surface *image, const std::vector<float> &angles)
+{
+    SDL_Surface *expected = MakeSurface(c.screenW, c.screenH, 16);
+    SDL_Surface *actual = MakeSurface(c.screenW, c.screenH, 16);
+    // With the vector gather where the CPU has one, and without it.
+    const bool canGather = RotoZoom_AllowGather(true);
+    for (bool gather : {true, false}) {
+        if (!gather && !canGather)
+            break;
+        RotoZoom_AllowGather(gather);
+        int failures = 0;
+        for (float angle : angles) {
+            const std::string mismatch = Compare(c, image, angle, expected, actual);
+            if (!mismatch.empty()) {
+                ADD_FAILURE() << mismatch << (gather ? " (gathered)" : " (not gathered)");
+                // A broken renderer fails everywhere; a handful of reports is enough.
+                if (++failures == 5)
+                    break;
+            }
+        }
+    }
+    RotoZoom_AllowGather(true);
+    SDL_FreeSurface(expected);
+    SDL_FreeSurface(actual);
+}
+
 void ExpectIdentical(const RotoCase &c, const std::vector<float> &angles)
 {
     SDL_Surface *image = MakePicture(c.imageW, c.imageH, c.imageDepth);
     ASSERT_NE(image, nullptr);
-    SDL_Surface *expected = MakeSurface(c.screenW, c.screenH, 16);
-    SDL_Surface *actual = MakeSurface(c.screenW, c.screenH, 16);
-    int failures = 0;
-    for (float angle : angles) {
-        const std::string mismatch = Compare(c, image, angle, expected, actual);
-        if (!mismatch.empty()) {
-            ADD_FAILURE() << mismatch;
-            // A broken renderer fails everywhere; a handful of reports is enough.
-            if (++failures == 5)
-                break;
-        }
-    }
-    SDL_FreeSurface(expected);
-    SDL_FreeSurface(actual);
+    ExpectIdenticalFor(c, image, angles);
     SDL_FreeSurface(image);
 }
 
@@ -252,6 +269,44 @@ TEST(RotoZoomIdentity, NonFiniteAnglesMatchTheReference)
 TEST(RotoZoomIdentity, CoordinatesNearThe32BitLimitMatchTheReference)
 {
     ExpectIdentical(NEAR_LIMIT_CASE, {0.0f, 30.0f, 90.0f, 181.0f});
+}
+
+// A picture whose pixels end where an unreadable page begins: a renderer that reads even
+// one byte past the last pixel stops the test. Every whole degree, at scales that sample
+// the last pixel, the picture's rows without padding.
+TEST(RotoZoomIdentity, NoReadPassesThePicturesLastPixel)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    ASSERT_GT(page, 0);
+    struct Shape {
+        int w, h;
+        float scale;
+    };
+    const Shape shapes[] = {{64, 32, 1.4f}, {30, 7, 2.5f}, {16, 16, 1.0f}, {8, 1, 2.0f}};
+    for (const Shape &shape : shapes) {
+        const std::size_t bytes = static_cast<std::size_t>(shape.w * shape.h * 2);
+        const std::size_t before = (bytes + static_cast<std::size_t>(page) - 1) / static_cast<std::size_t>(page) *
+                                   static_cast<std::size_t>(page);
+        void *area = mmap(nullptr, before + static_cast<std::size_t>(page), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(area, MAP_FAILED);
+        ASSERT_EQ(mprotect(static_cast<Uint8 *>(area) + before, static_cast<std::size_t>(page), PROT_NONE), 0);
+        Uint8 *pixels = static_cast<Uint8 *>(area) + (before - bytes);
+        SDL_Surface *filled = MakePicture(shape.w, shape.h);
+        for (int y = 0; y < shape.h; y++)
+            std::memcpy(pixels + y * shape.w * 2, static_cast<Uint8 *>(filled->pixels) + y * filled->pitch,
+                        static_cast<std::size_t>(shape.w * 2));
+        SDL_FreeSurface(filled);
+        SDL_Surface *image =
+            SDL_CreateRGBSurfaceFrom(pixels, shape.w, shape.h, 16, shape.w * 2, 0xf800, 0x07e0, 0x001f, 0);
+        ASSERT_NE(image, nullptr);
+        const RotoCase c = {"picture against an unreadable page", shape.w, shape.h, 16, shape.w, shape.h, 0, 0,
+                            shape.scale, shape.scale, 60, 60, 300, 300};
+        SCOPED_TRACE(shape.w);
+        ExpectIdenticalFor(c, image, AllWholeDegrees());
+        SDL_FreeSurface(image);
+        munmap(area, before + static_cast<std::size_t>(page));
+    }
 }
 
 // The comparisons above mean something only if the drawing cases do draw.

@@ -5,6 +5,7 @@
 
 #include "test_support.h"
 #include "sprite/sprite_internal.h"
+#include "sprite/sprite_render_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -538,6 +540,53 @@ TEST_F(SpriteBaseTest, ScreenIsAllBlackAfterEveryRender)
                 nonBlack += Test_GetPixel16(screen, x, y) != 0;
         EXPECT_EQ(nonBlack, 0);
         s->visible = frame == 0 ? 0 : 1;
+    }
+}
+
+// The clear zeroes every pixel of the clip rectangle and nothing else, whatever the
+// screen's size: blocks that are whole turns of the fast fill, a turn and a tail, less
+// than a turn, padded rows, a clip rectangle. Bytes around the pixels stay as they were.
+TEST(SpriteBaseClear, ZeroesTheClipRectangleOnly)
+{
+    struct ClearCase {
+        int w, h, pitch;
+        SDL_Rect clip; // w 0: the whole screen
+    };
+    const ClearCase cases[] = {
+        {320, 240, 640, {0, 0, 0, 0}}, {160, 1, 320, {0, 0, 0, 0}},   {170, 3, 340, {0, 0, 0, 0}},
+        {8, 8, 16, {0, 0, 0, 0}},      {1, 1, 2, {0, 0, 0, 0}},       {321, 5, 642, {0, 0, 0, 0}},
+        {20, 6, 44, {0, 0, 0, 0}},     {320, 240, 640, {3, 5, 100, 7}}, {161, 9, 322, {0, 1, 161, 8}},
+    };
+    constexpr int GUARD = 64;
+    for (const ClearCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " pitch " + std::to_string(c.pitch));
+        const std::size_t bytes = static_cast<std::size_t>(c.pitch * c.h);
+        std::vector<Uint8> memory(bytes + 2 * GUARD);
+        for (std::size_t k = 0; k < memory.size(); k++)
+            memory[k] = static_cast<Uint8>(k * 7 + 1);
+        const std::vector<Uint8> before = memory;
+        SDL_Surface *screen = SDL_CreateRGBSurfaceFrom(memory.data() + GUARD, c.w, c.h, 16, c.pitch, 0xf800, 0x07e0,
+                                                       0x001f, 0);
+        ASSERT_NE(screen, nullptr);
+        if (c.clip.w != 0) {
+            SDL_Rect clip = c.clip;
+            SDL_SetClipRect(screen, &clip);
+        }
+        SpriteBase base{};
+        base.screen = screen;
+        SpriteBase_ClearScreen(&base);
+        const SDL_Rect clip = c.clip.w != 0 ? c.clip : SDL_Rect{0, 0, static_cast<Uint16>(c.w), static_cast<Uint16>(c.h)};
+        int wrong = 0;
+        for (std::size_t k = 0; k < memory.size(); k++) {
+            const long offset = static_cast<long>(k) - GUARD;
+            const long y = offset >= 0 ? offset / c.pitch : -1;
+            const long x = offset >= 0 ? offset % c.pitch / 2 : -1;
+            const bool inside = offset >= 0 && offset < static_cast<long>(bytes) && x >= clip.x &&
+                                x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
+            wrong += memory[k] != (inside ? 0 : before[k]);
+        }
+        EXPECT_EQ(wrong, 0);
+        SDL_FreeSurface(screen);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -154,6 +155,22 @@ inline void AxisRun_Step(AxisRun *axis)
     }
 }
 
+// What the AVX2 gather of a box row needs that is the same for every row, worked out once
+// per fill as plain integers: per lane, the step from the run's first sample, and the
+// steps of eight samples. Positions are scaled by 64 (see GatherRun).
+struct GatherPlan {
+    alignas(32) std::uint32_t laneU[8];
+    alignas(32) std::uint32_t laneV[8];
+    alignas(32) std::uint32_t eightU[8];
+    alignas(32) std::uint32_t eightV[8];
+    alignas(32) std::uint32_t rowWeight[8]; // the stride in each lane's upper 16 bits
+    alignas(32) std::uint32_t lastRead[8];  // the last image index a read may start at
+    std::uint32_t du, dv;
+    std::int32_t limit;
+    std::int32_t stride;
+    std::int32_t dUc, dVc;
+};
+
 // Everything the box fill needs, worked out per sprite. Coordinates are in 1/1024
 // source pixel; u and v here are measured from the image's own top-left corner.
 struct BoxFill {
@@ -171,6 +188,11 @@ struct BoxFill {
     // four at a time; with shortIndexes every image index fits 16 bits as well.
     bool packedAddressing;
     bool shortIndexes;
+    // With AVX2, samples are gathered eight at a time as 32-bit reads of the pixel and the
+    // next one; the image's last pixel is read with the one before it instead, so that no
+    // read passes the picture's memory. gatherLimit is the last index read at, -1: no gather.
+    std::int32_t gatherLimit;
+    GatherPlan gather;
 };
 
 #if defined(__SSE2__)
@@ -243,6 +265,107 @@ void SampleGroups(const Uint16 *image, std::int32_t stride, Uint16 *out, std::in
         laneV1 = _mm_add_epi32(laneV1, eightV);
     }
 }
+
+// The vector gather is taken where the CPU has it, unless switched off (tests compare both).
+bool gatherAllowed = true;
+
+bool HasGather()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Samples `count` (at least 8) pixels from lanes (laneU, laneV) on, eight at a time, each
+// group read by one gather of 32-bit words (the pixel and the next); GUARDED: none of them
+// starting past the image index plan->limit, where the image's last pixel would be read.
+// The last group ends at the run's end and may repeat samples of the one before.
+template <bool GUARDED>
+__attribute__((target("avx2"))) inline void GatherLoop(const Uint16 *image, const GatherPlan *plan, Uint16 *out,
+                                                       std::int32_t count, __m256i laneU, __m256i laneV)
+{
+    // Read into registers first: the stores below might otherwise alias the plan.
+    const __m256i rowWeight = _mm256_load_si256(reinterpret_cast<const __m256i *>(plan->rowWeight));
+    const __m256i eightU = _mm256_load_si256(reinterpret_cast<const __m256i *>(plan->eightU));
+    const __m256i eightV = _mm256_load_si256(reinterpret_cast<const __m256i *>(plan->eightV));
+    const __m256i lastRead = _mm256_load_si256(reinterpret_cast<const __m256i *>(plan->lastRead));
+    const std::uint32_t du = plan->du;
+    const std::uint32_t dv = plan->dv;
+    // The low half of every word, the four of each 128-bit half gathered into its low
+    // 8 bytes, then those two quarters side by side.
+    const __m256i lowHalves = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8,
+                                               9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    const int *words = reinterpret_cast<const int *>(image);
+    Uint16 *const lastGroup = out + (count - 8);
+    for (;;) {
+        const __m256i index = _mm256_add_epi32(_mm256_madd_epi16(laneV, rowWeight), _mm256_srli_epi32(laneU, 16));
+        __m256i samples;
+        if (GUARDED) {
+            // A sample past the limit is the upper half of the word read one pixel early.
+            const __m256i read = _mm256_min_epu32(index, lastRead);
+            const __m256i past = _mm256_slli_epi32(_mm256_sub_epi32(index, read), 4);
+            samples = _mm256_srlv_epi32(_mm256_i32gather_epi32(words, read, 2), past);
+        } else {
+            samples = _mm256_i32gather_epi32(words, index, 2);
+        }
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(samples, lowHalves), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(packed));
+        if (out == lastGroup)
+            break;
+        out += 8;
+        laneU = _mm256_add_epi32(laneU, eightU);
+        laneV = _mm256_add_epi32(laneV, eightV);
+        if (out > lastGroup) {
+            // Back to the run's last eight pixels.
+            const std::uint32_t back = static_cast<std::uint32_t>(out - lastGroup);
+            out = lastGroup;
+            laneU = _mm256_sub_epi32(laneU, _mm256_set1_epi32(static_cast<int>(back * du)));
+            laneV = _mm256_sub_epi32(laneV, _mm256_set1_epi32(static_cast<int>(back * dv)));
+        }
+    }
+}
+
+// Samples `count` (at least 8) pixels of a run from image position (u, v) on with AVX2
+// gathers. Positions scaled by 64 put the pixel column or row in each lane's upper 16
+// bits; a multiply-add with (stride, 0) gives row * stride, a shift the column.
+__attribute__((target("avx2"))) void GatherRun(const Uint16 *image, const GatherPlan *plan, Uint16 *out,
+                                               std::int32_t count, std::int32_t u, std::int32_t v)
+{
+    const __m256i laneU = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(u) << 6)),
+                                           _mm256_load_si256(reinterpret_cast<const __m256i *>(plan->laneU)));
+    const __m256i laneV = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(v) << 6)),
+                                           _mm256_load_si256(reinterpret_cast<const __m256i *>(plan->laneV)));
+    // Column and row are each monotonic along the run, so the run's largest index is at
+    // most the larger end row's start plus the larger end column.
+    const std::int32_t lastU = u + (count - 1) * plan->dUc;
+    const std::int32_t lastV = v + (count - 1) * plan->dVc;
+    const std::int64_t reach = static_cast<std::int64_t>(std::max(v, lastV) >> FIXED_SHIFT) * plan->stride +
+                               (std::max(u, lastU) >> FIXED_SHIFT);
+    if (reach <= plan->limit)
+        GatherLoop<false>(image, plan, out, count, laneU, laneV);
+    else
+        GatherLoop<true>(image, plan, out, count, laneU, laneV);
+}
+
+// The plan of the gather for a fill of image rows `stride` pixels apart, reads starting at
+// most at index `limit`, samples dUc and dVc apart.
+void GatherPlan_Init(GatherPlan *plan, std::int32_t limit, std::int32_t stride, std::int32_t dUc, std::int32_t dVc)
+{
+    // Wrapping unsigned arithmetic: lanes past the run may overflow, the used ones never do.
+    plan->du = static_cast<std::uint32_t>(dUc) << 6;
+    plan->dv = static_cast<std::uint32_t>(dVc) << 6;
+    for (std::uint32_t k = 0; k < 8; k++) {
+        plan->laneU[k] = k * plan->du;
+        plan->laneV[k] = k * plan->dv;
+        plan->eightU[k] = 8 * plan->du;
+        plan->eightV[k] = 8 * plan->dv;
+        plan->rowWeight[k] = static_cast<std::uint32_t>(stride) << 16;
+        plan->lastRead[k] = static_cast<std::uint32_t>(limit);
+    }
+    plan->limit = limit;
+    plan->stride = stride;
+    plan->dUc = dUc;
+    plan->dVc = dVc;
+}
 #endif
 
 // Samples `count` box columns of one row starting at image position (u, v) into out;
@@ -256,6 +379,10 @@ inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std:
     std::int32_t i = 0;
 #if defined(__SSE2__)
     const std::int32_t groups = count / 8;
+    if (fill->gatherLimit >= 0 && groups > 0) {
+        GatherRun(image, &fill->gather, out, count, u, v);
+        return;
+    }
     if (fill->packedAddressing && groups > 0) {
         if (fill->shortIndexes)
             SampleGroups<true>(image, stride, out, groups, u, v, dUc, dVc);
@@ -299,6 +426,15 @@ __attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill)
     const std::int32_t dUc = fill->dUc;
     const std::int32_t dVc = fill->dVc;
     const Uint16 *image = fill->image;
+    Uint16 *const firstOut = fill->out;
+    const std::int32_t outStride = fill->outStride;
+#if defined(__SSE2__)
+    // The state in a local copy: the margins' memset might otherwise write over *fill, and
+    // its fields would be read again after each call. (On ARM the copy measured dearer:
+    // 323,000 to 404,000 instructions for the turned sprite in Thumb-2.)
+    BoxFill local = *fill;
+    fill = &local;
+#endif
     AxisRun *axisU = &fill->axisU;
     AxisRun *axisV = &fill->axisV;
     // With no rotation a box row reads one image row, every row has the same run, and
@@ -308,7 +444,7 @@ __attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill)
     const Uint16 *lastRow = nullptr;
 
     for (std::int32_t j = 0; j < rows; j++) {
-        Uint16 *out = fill->out + j * fill->outStride;
+        Uint16 *out = firstOut + j * outStride;
         std::int64_t first = i1;
         std::int64_t last = i2;
         AxisRun_Clip(axisU, &first, &last);
@@ -430,6 +566,17 @@ bool RotoZoom_Plan(const SDL_Surface *screen, const Sprite *sprite, RotoZoomPlan
     return true;
 }
 
+bool RotoZoom_AllowGather(bool allowed)
+{
+#if defined(__SSE2__)
+    gatherAllowed = allowed;
+    return HasGather();
+#else
+    (void)allowed;
+    return false;
+#endif
+}
+
 void RotoZoom_Fill(const RotoZoomPlan *plan, const SDL_Surface *image, Uint16 *out, int outStride, int i1, int j1,
                    int i2, int j2)
 {
@@ -452,6 +599,14 @@ void RotoZoom_Fill(const RotoZoomPlan *plan, const SDL_Surface *image, Uint16 *o
     fill.dVr = plan->dVr;
     fill.packedAddressing = image->w <= INT16_MAX && image->h <= INT16_MAX && fill.imageStride <= INT16_MAX;
     fill.shortIndexes = static_cast<std::int64_t>(fill.imageStride) * image->h <= UINT16_MAX + 1;
+    fill.gatherLimit = -1;
+#if defined(__SSE2__)
+    const std::int64_t pixels = static_cast<std::int64_t>(fill.imageStride) * image->h;
+    if (fill.packedAddressing && gatherAllowed && pixels >= 2 && HasGather()) {
+        fill.gatherLimit = static_cast<std::int32_t>(pixels - 2);
+        GatherPlan_Init(&fill.gather, fill.gatherLimit, fill.imageStride, fill.dUc, fill.dVc);
+    }
+#endif
     AxisRun_Init(&fill.axisU, plan->u0 + j1 * static_cast<std::int64_t>(plan->dUr), plan->dUr, plan->dUc,
                  plan->left * FIXED_ONE, plan->right * FIXED_ONE);
     AxisRun_Init(&fill.axisV, plan->v0 + j1 * static_cast<std::int64_t>(plan->dVr), plan->dVr, plan->dVc,

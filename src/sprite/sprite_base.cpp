@@ -198,24 +198,27 @@ SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index)
 namespace {
 
 // Zeroes a block of memory. On 32-bit ARM glibc's memset stores two words per instruction
-// (43,000 instructions for a 320 x 240 x 16 screen on ARM9 and Cortex-A7); storing eight
-// words per instruction takes under a quarter of that. The registers leave out r7, the
-// frame pointer of Thumb-2 code (Debian's armhf), so the loop builds in either state.
+// (43,000 instructions for a 320 x 240 x 16 screen on ARM9 and Cortex-A7); storing ten
+// words per instruction, eight stores a turn, takes about a ninth of that. The registers
+// leave out r7 and r11, the frame pointers of Thumb-2 code (Debian's armhf) and of ARM
+// code, so the loop builds in either state.
 void ZeroBlock(void *block, std::size_t bytes)
 {
 #if defined(__arm__) && (!defined(__thumb__) || defined(__thumb2__))
-    constexpr std::size_t STEP = 128;
+    constexpr std::size_t STEP = 320;
     if ((reinterpret_cast<std::uintptr_t>(block) & 3u) == 0 && bytes >= STEP) {
         Uint8 *at = static_cast<Uint8 *>(block);
         Uint8 *const end = at + bytes / STEP * STEP;
-        __asm__ volatile("mov r4, #0\n\tmov r5, #0\n\tmov r6, #0\n\tmov r8, #0\n\t"
-                         "mov r9, #0\n\tmov r10, #0\n\tmov ip, #0\n\tmov lr, #0\n"
-                         "1:\tstmia %0!, {r4-r6, r8-r10, ip, lr}\n\tstmia %0!, {r4-r6, r8-r10, ip, lr}\n\t"
-                         "stmia %0!, {r4-r6, r8-r10, ip, lr}\n\tstmia %0!, {r4-r6, r8-r10, ip, lr}\n\t"
+        __asm__ volatile("mov r2, #0\n\tmov r3, #0\n\tmov r4, #0\n\tmov r5, #0\n\tmov r6, #0\n\t"
+                         "mov r8, #0\n\tmov r9, #0\n\tmov r10, #0\n\tmov ip, #0\n\tmov lr, #0\n"
+                         "1:\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\t"
+                         "stmia %0!, {r2-r6, r8-r10, ip, lr}\n\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\t"
+                         "stmia %0!, {r2-r6, r8-r10, ip, lr}\n\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\t"
+                         "stmia %0!, {r2-r6, r8-r10, ip, lr}\n\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\t"
                          "cmp %0, %1\n\tblo 1b"
                          : "+r"(at)
                          : "r"(end)
-                         : "r4", "r5", "r6", "r8", "r9", "r10", "ip", "lr", "cc", "memory");
+                         : "r2", "r3", "r4", "r5", "r6", "r8", "r9", "r10", "ip", "lr", "cc", "memory");
         std::memset(at, 0, bytes % STEP);
         return;
     }

@@ -105,6 +105,9 @@ bool RotoZoom_Plan(const SDL_Surface *screen, const Sprite *sprite, RotoZoomPlan
 // samples go straight to the screen instead of through a surface of their own.
 void RotoZoom_Fill(const RotoZoomPlan *plan, const SDL_Surface *image, Uint16 *out, int outStride, int i1, int j1,
                    int i2, int j2);
+// Lets the fill gather samples with AVX2 where the CPU has it (the default), or not, so
+// that tests can hold both ways to the same pixels; true if this CPU has the gather.
+bool RotoZoom_AllowGather(bool allowed);
 
 // Samples the part of the box that covers `part` (inside plan->box) straight onto the
 // screen; false if the image or the screen could not be read or written.

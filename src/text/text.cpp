@@ -11,8 +11,12 @@
 #include "text/text_internal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -42,16 +46,16 @@ void MarkDrawn(SDL_Rect *drawn, const SDL_Rect &written)
     drawn->h = static_cast<Uint16>(y2 - y1);
 }
 
-// A glyph row as the font's keyed blit draws it: a bit per pixel that is drawn (inside
-// the sheet and not the key), column c at bit 31 - c so that a count of leading zeros
-// (one ARM9 instruction) names the column, and the pixels themselves.
-struct GlyphRow {
-    std::uint32_t drawn;
-    Uint16 pixels[GLYPH_SIZE];
+// A glyph row as the font's keyed blit draws it: each pixel with a mask that keeps the
+// screen's pixel where the glyph draws nothing (outside the sheet, or the key), so that a
+// row goes onto the screen in a few word operations instead of a test per pixel.
+struct alignas(16) GlyphRow {
+    Uint16 keep[GLYPH_SIZE];   // 0xffff where nothing is drawn, else 0
+    Uint16 pixels[GLYPH_SIZE]; // 0 where nothing is drawn
 };
+static_assert(sizeof(GlyphRow) == 32, "a glyph row is two blocks of 16 bytes");
 
 constexpr int GLYPH_CODES = 256;
-constexpr std::uint32_t COLUMN_0 = 0x80000000u; // a glyph row's bit for its first column
 
 // The font sheet's cells, read once from the sheet they were decoded from (null: none),
 // so that queued lines go straight onto the screen.
@@ -59,7 +63,13 @@ struct GlyphCache {
     const SDL_Surface *font;
     const SDL_Surface *overlay;
     GlyphRow rows[GLYPH_CODES][GLYPH_SIZE];
+    Uint8 rowsDrawn[GLYPH_CODES]; // bit r: row r of the cell draws a pixel
+    // Per row a bit per drawn pixel, column c at bit 31 - c so that a count of leading
+    // zeros (one ARM instruction) names the column: for rows drawn pixel by pixel.
+    std::uint32_t columnsDrawn[GLYPH_CODES][GLYPH_SIZE];
 };
+
+constexpr std::uint32_t COLUMN_0 = 0x80000000u; // a glyph row's bit for its first column
 
 GlyphCache glyphCache;
 
@@ -84,21 +94,26 @@ void DecodeGlyphs(const TextOverlay &s, const SDL_PixelFormat *screen)
         SDL_MUSTLOCK(font) || font->pixels == nullptr)
         return;
     for (int code = 0; code < GLYPH_CODES; code++) {
+        glyphCache.rowsDrawn[code] = 0;
         const int cellX = GLYPH_SIZE * (code % GLYPHS_PER_ROW);
         const int cellY = GLYPH_SIZE * (code / GLYPHS_PER_ROW);
         for (int r = 0; r < GLYPH_SIZE; r++) {
             GlyphRow &row = glyphCache.rows[code][r];
-            row.drawn = 0;
+            glyphCache.columnsDrawn[code][r] = 0;
             for (int c = 0; c < GLYPH_SIZE; c++) {
                 row.pixels[c] = 0;
+                row.keep[c] = 0xffff;
                 if (cellX + c >= font->w || cellY + r >= font->h)
                     continue;
                 const Uint8 *line = static_cast<const Uint8 *>(font->pixels) + (cellY + r) * font->pitch;
                 Uint16 pixel;
                 std::memcpy(&pixel, line + 2 * (cellX + c), sizeof pixel);
-                row.pixels[c] = pixel;
-                if (pixel != 0)
-                    row.drawn |= COLUMN_0 >> c;
+                if (pixel != 0) {
+                    row.pixels[c] = pixel;
+                    row.keep[c] = 0;
+                    glyphCache.columnsDrawn[code][r] |= COLUMN_0 >> c;
+                    glyphCache.rowsDrawn[code] = static_cast<Uint8>(glyphCache.rowsDrawn[code] | 1u << r);
+                }
             }
         }
     }
@@ -106,12 +121,57 @@ void DecodeGlyphs(const TextOverlay &s, const SDL_PixelFormat *screen)
     glyphCache.overlay = s.overlay;
 }
 
+#ifdef __SSE2__
+// A whole glyph row onto the screen in one 16-byte step: where the glyph draws, its
+// pixel; elsewhere the screen's own.
+inline void PutGlyphRow(Uint8 *out, const GlyphRow &row)
+{
+    const __m128i screen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out));
+    const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i *>(row.keep));
+    const __m128i pixels = _mm_load_si128(reinterpret_cast<const __m128i *>(row.pixels));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_or_si128(_mm_and_si128(screen, keep), pixels));
+}
+#endif
+
+#if defined(__arm__) && (!defined(__thumb__) || defined(__thumb2__))
+#define TEXT_ARM_CELLS 1
+// `count` (at least 1) whole rows of a cell onto the screen by four-word loads and
+// stores: the row's masks and pixels in two loads, the screen's words in one, one store.
+// `out` and the pitch are word-aligned. The registers leave out r7, Thumb-2's frame pointer.
+void PutGlyphRows(Uint8 *out, const GlyphRow *rows, int count, std::ptrdiff_t pitch)
+{
+    Uint8 *const end = out + count * pitch;
+    __asm__ volatile("1:\tldmia %1!, {r4, r5, r6, r8}\n\t"
+                     "ldmia %0, {r9, r10, ip, lr}\n\t"
+                     "and r9, r9, r4\n\tand r10, r10, r5\n\tand ip, ip, r6\n\tand lr, lr, r8\n\t"
+                     "ldmia %1!, {r4, r5, r6, r8}\n\t"
+                     "orr r9, r9, r4\n\torr r10, r10, r5\n\torr ip, ip, r6\n\torr lr, lr, r8\n\t"
+                     "stmia %0, {r9, r10, ip, lr}\n\t"
+                     "add %0, %0, %2\n\t"
+                     "cmp %0, %3\n\tbne 1b"
+                     : "+r"(out), "+r"(rows)
+                     : "r"(pitch), "r"(end)
+                     : "r4", "r5", "r6", "r8", "r9", "r10", "ip", "lr", "cc", "memory");
+}
+#endif
+
 // Columns [from, to) of a glyph row as its bits, 0 <= from, to <= 8.
 std::uint32_t ColumnBits(int from, int to)
 {
     if (from >= to)
         return 0;
     return (~0u >> from) & ~(~0u >> to);
+}
+
+// The drawn pixels among `bits` of a glyph row onto the screen, one by one.
+inline void PutGlyphPixels(Uint8 *out, const GlyphRow &row, std::uint32_t bits)
+{
+    Uint16 *pixels = reinterpret_cast<Uint16 *>(out);
+    while (bits != 0) {
+        const int c = __builtin_clz(bits);
+        pixels[c] = row.pixels[c];
+        bits ^= COLUMN_0 >> c;
+    }
 }
 
 // The queued lines' glyphs straight onto the screen where the overlay path would show them:
@@ -130,6 +190,10 @@ void DrawLinesOnScreen(const TextOverlay &s, SDL_Surface *screen, int widest)
     // Read once: the pixel stores below could otherwise alias the surface's 16-bit fields.
     const std::ptrdiff_t pitch = screen->pitch;
     Uint8 *const pixels = static_cast<Uint8 *>(screen->pixels);
+#if defined(TEXT_ARM_CELLS)
+    // Whole cells go by words when every glyph's place on the screen is word-aligned.
+    const bool wordCells = (reinterpret_cast<std::uintptr_t>(pixels) | static_cast<std::uintptr_t>(pitch)) % 4 == 0;
+#endif
     for (int i = 0; i < s.lineCount; i++) {
         const int y0 = GLYPH_SIZE * i;
         if (y0 >= y2)
@@ -146,21 +210,45 @@ void DrawLinesOnScreen(const TextOverlay &s, SDL_Surface *screen, int widest)
                 break;
             if (x0 + GLYPH_SIZE <= x1)
                 continue;
-            const std::uint32_t columns = ColumnBits(std::max(0, x1 - x0), std::min(GLYPH_SIZE, x2 - x0));
-            const GlyphRow *rows = glyphCache.rows[line[j]];
+            const unsigned code = line[j];
+            const unsigned drawnRows = glyphCache.rowsDrawn[code];
+            if (drawnRows == 0)
+                continue;
+            const GlyphRow *rows = glyphCache.rows[code];
             Uint8 *row = firstRow + 2 * x0;
-            for (int r = r1; r < r2; r++, row += pitch) {
-                std::uint32_t bits = rows[r].drawn & columns;
-                if (bits == 0)
-                    continue;
-                Uint16 *out = reinterpret_cast<Uint16 *>(row);
-                const Uint16 *glyph = rows[r].pixels;
-                do {
-                    const int c = __builtin_clz(bits);
-                    out[c] = glyph[c];
-                    bits ^= COLUMN_0 >> c;
-                } while (bits != 0);
+            const int c1 = std::max(0, x1 - x0);
+            const int c2 = std::min(GLYPH_SIZE, x2 - x0);
+#if defined(TEXT_ARM_CELLS)
+            if (wordCells && c1 == 0 && c2 == GLYPH_SIZE && r1 == 0 && r2 == GLYPH_SIZE) {
+                // From the cell's first drawn row to its last.
+                const int top = __builtin_ctz(drawnRows);
+                const int bottom = 32 - __builtin_clz(drawnRows);
+                PutGlyphRows(row + top * pitch, rows + top, bottom - top, pitch);
+                continue;
             }
+#endif
+#if defined(__SSE2__)
+            if (c1 == 0 && c2 == GLYPH_SIZE && r1 == 0 && r2 == GLYPH_SIZE) {
+                // A whole cell: its empty rows too, which write back what is there, for
+                // fewer tests.
+#pragma GCC unroll 8
+                for (int r = 0; r < GLYPH_SIZE; r++, row += pitch)
+                    PutGlyphRow(row, rows[r]);
+                continue;
+            }
+            if (c1 == 0 && c2 == GLYPH_SIZE) {
+                for (int r = r1; r < r2; r++, row += pitch)
+                    if ((drawnRows >> r & 1) != 0)
+                        PutGlyphRow(row, rows[r]);
+                continue;
+            }
+#endif
+            // Cells cut by the clip, and elsewhere (arm64 among them) every cell: the drawn
+            // pixels one by one.
+            const std::uint32_t columns = ColumnBits(c1, c2);
+            const std::uint32_t *drawn = glyphCache.columnsDrawn[code];
+            for (int r = r1; r < r2; r++, row += pitch)
+                PutGlyphPixels(row, rows[r], drawn[r] & columns);
         }
     }
 }
