@@ -7,6 +7,10 @@
 # player sets one.
 # SPRITEFW_LEAN_MIXER (ON for a cross build): the bundle's SDL_mixer is the one spritefw-lean-mixer builds from
 # Debian's sources for what the framework plays; OFF bundles Debian's own with all it links.
+# SPRITEFW_LEAN_SDL (OFF; with the lean mixer only): lib/sdl12/ holds the SDL 1.2 the same tool
+# builds for a handheld (framebuffer, ALSA, joysticks), which needs libasound alone; OFF carries
+# Debian's, with X11, PulseAudio and the rest it links. Off by default: what SDL_image's TIFF
+# links then moves out of lib/fallback/ into lib/, over the budget (docs/packaging.md).
 set(SPRITEFW_BUNDLE_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # On by default for a handheld's (cross) build; a desktop bundle keeps the system's unless asked.
 set(spritefw_lean_default OFF)
@@ -14,6 +18,7 @@ if(CMAKE_CROSSCOMPILING)
   set(spritefw_lean_default ON)
 endif()
 option(SPRITEFW_LEAN_MIXER "Bundle an SDL_mixer built for WAV, Ogg and MOD alone (OFF: Debian's)" ${spritefw_lean_default})
+option(SPRITEFW_LEAN_SDL "With SPRITEFW_LEAN_MIXER, carry an SDL 1.2 built for a handheld alone (OFF: Debian's)" OFF)
 if(SPRITEFW_LEAN_MIXER)
   # Beside the module in the source tree; in bin/ of the prefix it was installed into.
   find_program(SPRITEFW_LEAN_MIXER_TOOL spritefw-lean-mixer NO_DEFAULT_PATH
@@ -97,7 +102,8 @@ function(spritefw_add_bundle target)
             "-DARCH=${arch}" "-DVERSION=${version}" "-DPAD=${arg_PAD}" "-DSYSROOT=${sysroot}"
             "-DTRIPLET=${CMAKE_LIBRARY_ARCHITECTURE}" "-DREADELF=${readelf}" "-DSTRIP=${CMAKE_STRIP}"
             "-DFONT=${font}" "-DOUTPUT=${zip}" "-DGLIBC_FLOOR=${SPRITEFW_GLIBC_FLOOR}"
-            "-DLEAN_MIXER=$<BOOL:${SPRITEFW_LEAN_MIXER}>" "-DLEAN_MIXER_TOOL=${SPRITEFW_LEAN_MIXER_TOOL}"
+            "-DLEAN_MIXER=$<BOOL:${SPRITEFW_LEAN_MIXER}>" "-DLEAN_SDL=$<BOOL:${SPRITEFW_LEAN_SDL}>"
+            "-DLEAN_MIXER_TOOL=${SPRITEFW_LEAN_MIXER_TOOL}"
             "-DCC=${CMAKE_C_COMPILER}" "-DCC_TARGET=${CMAKE_C_COMPILER_TARGET}"
             -P "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
     DEPENDS ${target} ${data_files} ${font} "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"

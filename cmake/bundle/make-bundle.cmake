@@ -8,6 +8,8 @@
 #     FONT: a font to put in data/ as ascii.bmp (empty when DATA has its own), [GLIBC_FLOOR],
 #     LEAN_MIXER (bool), LEAN_MIXER_TOOL, CC, CC_TARGET: the SDL_mixer of spritefw-lean-mixer
 #     is bundled in place of the sysroot's (which the game was linked with: the same interface).
+#     LEAN_SDL (bool, default off; with LEAN_MIXER): so is the tool's SDL 1.2 (lib/sdl12/), when it
+#     made one.
 # ZIP_LISTS and COMMAND_ERROR_IS_FATAL: CMake 3.19 (Debian 12 has 3.25).
 cmake_minimum_required(VERSION 3.19)
 
@@ -66,6 +68,10 @@ endforeach()
 # source packages the tool says so and Debian's library stays; a failed build stops the bundle.
 set(lean_dirs "")
 set(mixer_kind "debian")
+set(sdl_kind "debian")
+if(NOT DEFINED LEAN_SDL)
+  set(LEAN_SDL OFF)
+endif()
 if(LEAN_MIXER)
   if(NOT LEAN_MIXER_TOOL)
     message(FATAL_ERROR "make-bundle: spritefw-lean-mixer not found (configure with -DSPRITEFW_LEAN_MIXER=OFF for Debian's SDL_mixer)")
@@ -77,11 +83,19 @@ if(LEAN_MIXER)
       string(APPEND cc " --target=${CC_TARGET}")
     endif()
   endif()
+  # (The tool builds its SDL 1.2 beside the mixer, one cache entry for both; LEAN_SDL decides
+  # whether it is carried.)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env "CC=${cc}" bash "${LEAN_MIXER_TOOL}" "${ARCH}" "${SYSROOT}"
                   OUTPUT_VARIABLE lean_prefix OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
   if(status EQUAL 0)
     set(lean_dirs "${lean_prefix}/lib")
     set(mixer_kind "lean")
+    # Its SDL 1.2 is found before the sysroot's; what it needs (libasound) is then all that
+    # lib/fallback/ holds.
+    if(LEAN_SDL AND EXISTS "${lean_prefix}/sdl12/${SDL12_SONAME}")
+      list(APPEND lean_dirs "${lean_prefix}/sdl12")
+      set(sdl_kind "lean")
+    endif()
   elseif(NOT status EQUAL 3)
     message(FATAL_ERROR "make-bundle: the bundle's SDL_mixer could not be built (see the line above)")
   endif()
@@ -363,6 +377,7 @@ file(WRITE "${top}/bundle.json" "{
   \"glibc\": \"${glibc}\",
   \"sdl12\": [${sdl_json}],
   \"mixer\": \"${mixer_kind}\",
+  \"sdl\": \"${sdl_kind}\",
   \"libraries\": [${lib_json}]
 }
 ")
@@ -372,4 +387,4 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${OUTPUT}" --format=zip "$
                 WORKING_DIRECTORY "${stage}" COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE_RECURSE "${stage}")
 list(LENGTH bundled count)
-message(STATUS "${OUTPUT}: ${count} libraries, newest GLIBC_${glibc}, ${mixer_kind} SDL_mixer")
+message(STATUS "${OUTPUT}: ${count} libraries, newest GLIBC_${glibc}, ${mixer_kind} SDL_mixer, ${sdl_kind} SDL 1.2")

@@ -4,9 +4,10 @@
 # lib/fallback/ (what else SDL 1.2 needs) closed under NEEDED except what the device has (the C
 # library's parts, the loader), none of those bundled, and bundle.json naming the architecture,
 # the newest GLIBC_ version objdump finds needed, no newer than the floor it names, and both
-# ways to SDL 1.2. Where bundle.json says the bundle's SDL_mixer is the lean one, what the game
-# takes with the device's SDL 1.2 keeps the budget: at most 2.5 MB zipped, 5 MB unpacked and
-# 20 libraries, and no MIDI synthesizer comes with it.
+# ways to SDL 1.2. Where bundle.json says the bundle's SDL_mixer is the lean one, the budget is
+# kept: at most 2.5 MB zipped, 5 MB unpacked and 20 libraries, and no MIDI synthesizer comes with
+# it. With the lean SDL 1.2 too the whole bundle is counted, and lib/fallback/ holds ALSA's
+# library alone; with Debian's SDL 1.2, what the game takes with the device's.
 #   bundle_contents.sh ZIP NAME ARCH DATA_DIR [OBJDUMP]
 set -euo pipefail
 zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") name=$2 arch=$3 data=$4 objdump=${5:-objdump}
@@ -45,11 +46,12 @@ for soname in libSDL_image-1.2.so.0 libSDL_mixer-1.2.so.0; do
   [ -f "$b/lib/$soname" ] || fail "no lib/$soname"
 done
 
-# The budget, in bytes (10^6 to the MB) and files, of what the game takes with the device's
-# SDL 1.2: the bundle less lib/sdl12/ and lib/fallback/, the SDL 1.2 carried for devices
-# without one, which is Debian's own with what it links and is counted apart. Kept on the
-# handheld ports; the host's bundle (amd64, for trying) has its figures printed only.
-if python3 -c 'import json, sys; sys.exit(json.load(open(sys.argv[1])).get("mixer") != "lean")' "$b/bundle.json"; then
+# The budget, in bytes (10^6 to the MB) and files: the whole bundle when its SDL 1.2 is the
+# lean one; else what the game takes with the device's SDL 1.2, the bundle less lib/sdl12/ and
+# lib/fallback/ (Debian's SDL 1.2 with what it links, counted apart). Kept on the handheld
+# ports; the host's bundle (amd64, for trying) has its figures printed only.
+field() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1])).get(sys.argv[2], ""))' "$b/bundle.json" "$1"; }
+if [ "$(field mixer)" = lean ]; then
   # unzip -v: length, method, compressed size, ..., name; folders end in /.
   read -r zipped zipped_all < <(unzip -v "$zip" | awk -v top="$name/lib/" '
     NF >= 8 && $1 ~ /^[0-9]+$/ && $NF !~ /\/$/ {
@@ -59,10 +61,17 @@ if python3 -c 'import json, sys; sys.exit(json.load(open(sys.argv[1])).get("mixe
   unpacked_all=$(find "$b" -type f -printf '%s\n' | awk '{n += $1} END {print n + 0}')
   libs=$(find "$b/lib" -maxdepth 1 -type f | wc -l)
   sdl_libs=$(find "$b/lib/sdl12" "$b/lib/fallback" -type f 2>/dev/null | wc -l)
+  counted="less SDL 1.2's"
+  if [ "$(field sdl)" = lean ]; then
+    counted=whole zipped=$zipped_all unpacked=$unpacked_all libs=$((libs + sdl_libs))
+    # The handheld's SDL 1.2 links ALSA and nothing else a device may lack.
+    fallback=$(ls "$b/lib/fallback" 2>/dev/null | tr '\n' ' ')
+    [ "$fallback" = "libasound.so.2 " ] || fail "lib/fallback/ holds '$fallback', not ALSA's library alone"
+  fi
   if [ "$arch" != amd64 ]; then
-    [ "$zipped" -le 2500000 ] || fail "zipped $zipped bytes, more than 2.5 MB"
-    [ "$unpacked" -le 5000000 ] || fail "unpacked $unpacked bytes, more than 5 MB"
-    [ "$libs" -le 20 ] || fail "$libs libraries, more than 20"
+    [ "$zipped" -le 2500000 ] || fail "zipped $zipped bytes ($counted), more than 2.5 MB"
+    [ "$unpacked" -le 5000000 ] || fail "unpacked $unpacked bytes ($counted), more than 5 MB"
+    [ "$libs" -le 20 ] || fail "$libs libraries ($counted), more than 20"
   fi
   # No MIDI synthesizer, tracker output driver or sound server comes with SDL_mixer, in lib/ or
   # with SDL 1.2 (Debian's SDL 1.2 links PulseAudio itself: only lib/ is checked for it).
@@ -72,7 +81,7 @@ if python3 -c 'import json, sys; sys.exit(json.load(open(sys.argv[1])).get("mixe
   for heavy in libpulse.so.0 libglib-2.0.so.0; do
     [ ! -f "$b/lib/$heavy" ] || fail "the lean bundle's lib/ holds $heavy"
   done
-  echo "budget: $zipped bytes zipped, $unpacked unpacked, $libs libraries; with SDL 1.2's $sdl_libs: $zipped_all, $unpacked_all, $((libs + sdl_libs)) (zip $(stat -c %s "$zip"))"
+  echo "budget ($counted): $zipped bytes zipped, $unpacked unpacked, $libs libraries; whole: $zipped_all, $unpacked_all, $(find "$b/lib" -type f | wc -l) (zip $(stat -c %s "$zip"))"
 fi
 
 newest=$(for file in "${elves[@]}"; do "$objdump" -p "$file"; done |

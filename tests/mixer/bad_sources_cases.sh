@@ -22,7 +22,7 @@ chmod 755 "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Stand-in source packages of the two names, 3.0 (native); libmikmod's configure fails.
+# Stand-in source packages of the three names, 3.0 (native); libmikmod's configure fails.
 srcpkg() {
   local name=$1 version=$2 configure=$3 dir=$work/pkgs/$1-$2
   mkdir -p "$dir/debian/source"
@@ -39,6 +39,7 @@ srcpkg() {
 mkdir -p "$work/pkgs"
 srcpkg libmikmod 1.0 'echo "checking for the stand-in compiler... none"; exit 1'
 srcpkg sdl-mixer1.2 1.0 'exit 1'
+srcpkg libsdl1.2 1.0 'exit 1'
 
 # repo NAME: a repository of the host's suite whose Sources index lists the packages.
 repo() {
@@ -96,4 +97,13 @@ for entry in "${cases[@]}"; do
   [ -z "$left" ] || fail "$name: left in the cache: $left"
   [ "$failures" = 0 ] && echo "ok: $name: exit $status, $(grep -v '^spritefw-lean-mixer: building ' "$work/err")"
 done
+
+# A release that is not a code name would name folders outside the cache: refused before anything.
+status=0
+SPRITEFW_MIXER_CACHE=$work/cache-suite CC=gcc bash "$tool" --suite ../above amd64 / >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 1 ] || fail "release ../above: exit $status, expected 1: $(tail -3 "$work/err")"
+grep -qxF "spritefw-lean-mixer: release '../above' is not a Debian code name" "$work/err" ||
+  fail "release ../above: not the one line: $(cat "$work/err")"
+[ -z "$(find "$work" -maxdepth 1 -name 'above*')" ] || fail "release ../above: made a folder beside the cache"
+[ "$failures" = 0 ] && echo "ok: release ../above refused: $(cat "$work/err")"
 exit $(( failures > 0 ))
