@@ -1,7 +1,8 @@
 // Plays the web builds in headless Chromium as a person would, through puppeteer-core: serves
 // the folders on 127.0.0.1, runs the test program in fixed steps and compares the canvas with
 // the desktop's saved frames pixel for pixel, ends it with Escape, and plays the pad game:
-// the arrow key moves the player, the first button's effect reaches the page's audio.
+// the arrow key moves the player, the first button's effect reaches the page's audio, on the
+// AudioWorklet path and on the ScriptProcessor path.
 //   node check_page.js CHROMIUM SPRITETEST_DIR PAD_GAME_DIR FRAME:DESKTOP.bmp...
 'use strict';
 const http = require('http');
@@ -74,6 +75,16 @@ async function open(browser, url) {
   return page;
 }
 
+// Held over a few frames: a press and release within one frame is one the game may not see.
+// The page's audio once the effect has been heard (or after ten seconds of silence).
+async function pressSpace(page) {
+  await page.keyboard.down('Space');
+  await page.waitForFunction(n => Module.spritefwFrames > n + 5, {}, await page.evaluate(() => Module.spritefwFrames));
+  await page.keyboard.up('Space');
+  await page.waitForFunction(() => Module.spritefwAudio.peak > 1000, {timeout: 10000}).catch(() => {});
+  return page.evaluate(() => Module.spritefwAudio);
+}
+
 (async () => {
   const server = await serve({spritetest: path.resolve(spritetestDir), pad_game: path.resolve(padGameDir)});
   const base = `http://127.0.0.1:${server.address().port}`;
@@ -110,7 +121,8 @@ async function open(browser, url) {
       await page.close();
     }
 
-    // The pad game: held Right moves the player; Space plays the jump effect, heard.
+    // The pad game: held Right moves the player; Space plays the jump effect, heard on the
+    // AudioWorklet path, which Chromium has.
     {
       const page = await open(browser, `${base}/pad_game/`);
       await page.waitForFunction(() => Module.spritefwFrames > 10 && Module.spritefwAudio, {timeout: 60000});
@@ -130,16 +142,36 @@ async function open(browser, url) {
         }
       }
       check(moved > 0, `held Right changes the left of the screen (${moved} pixels)`);
-      // Held over a few frames: a press and release within one frame is one the game may not see.
-      await page.keyboard.down('Space');
-      await page.waitForFunction(n => Module.spritefwFrames > n + 5, {}, await page.evaluate(() => Module.spritefwFrames));
-      await page.keyboard.up('Space');
-      await page.waitForFunction(() => Module.spritefwAudio.peak > 0, {timeout: 10000}).catch(() => {});
-      const heard = await page.evaluate(() => Module.spritefwAudio);
-      check(heard.peak > 1000, `Space's effect reaches the page's audio (peak ${heard.peak} at ${heard.rate} Hz)`);
+      const heard = await pressSpace(page);
+      const said = await page.evaluate(() => document.getElementById('sound').textContent);
+      check(heard.path === 'worklet' && said.startsWith('Sound: AudioWorklet'),
+            `the page plays through its AudioWorklet and says so (${heard.path}: "${said}")`);
+      check(heard.peak > 1000, `Space's effect reaches the worklet's output (peak ${heard.peak} at ${heard.rate} Hz)`);
+      // Latency: the player's queue holds a few blocks, not more.
+      check(heard.mostQueued >= 1 && heard.mostQueued <= 3,
+            `the worklet's queue holds at most 3 blocks of ${heard.frames} frames (${heard.mostQueued}; ${heard.dry} quanta ran dry)`);
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => Module.spritefwExit !== undefined, {timeout: 30000}).catch(() => {});
       check(await page.evaluate(() => Module.spritefwExit) === 0, 'Escape ends the pad game with status 0');
+      await page.close();
+    }
+
+    // The ScriptProcessor path: asked for in the address, and where a browser has no AudioWorklet.
+    for (const [how, query, hide] of [['asked for', '?SPRITEFW_WEB_AUDIO=scriptprocessor', false],
+                                      ['without AudioWorklet', '', true]]) {
+      const page = await browser.newPage();
+      page.on('pageerror', e => console.log(`page error: ${e.message}`));
+      if (hide) {
+        await page.evaluateOnNewDocument(() => {
+          Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', {get: () => undefined});
+        });
+      }
+      await page.goto(`${base}/pad_game/${query}`);
+      await page.waitForFunction(() => typeof Module !== 'undefined' && Module.spritefwFrames > 10 &&
+                                       Module.spritefwAudio && Module.spritefwAudio.blocks > 4, {timeout: 60000});
+      const heard = await pressSpace(page);
+      check(heard.path === 'scriptprocessor' && heard.peak > 1000,
+            `${how}: Space's effect reaches the ScriptProcessor's output (${heard.path}, peak ${heard.peak})`);
       await page.close();
     }
   } finally {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The web leg: the browser kit (tools/pkg/spritefw-web-kit, cached), the framework, the test
 # program and the pad game built for the web with cmake/toolchain-web.cmake; the scene's frame
-# hashes and the sound effects' samples under node against the desktop's; then check_page.js in headless Chromium:
-# the canvas against the desktop's saved frames, keys, the pad game's sound.
+# hashes, the sound effects' samples and the music's under node against the desktop's; then
+# check_page.js in headless Chromium: the canvas against the desktop's saved frames, keys, the
+# pad game's sound on the AudioWorklet and the ScriptProcessor paths.
 #   web_test.sh [--probe]   (run in the tree; the desktop build is build/, made if missing)
 # Exit 77 with one line where emcc, node, Chromium or the npm package are not to be had.
 set -euo pipefail
@@ -49,10 +50,8 @@ if ! cmp -s tests/web/package-lock.json "$node_dir/package-lock.json" || [ ! -d 
 fi
 
 # The desktop's program and frame tool, the reference.
-if [ ! -x build/spritetest ] || [ ! -x build/scene-frames ] || [ ! -x build/tests/sound_samples ]; then
-  cmake -S . -B build >/dev/null
-  cmake --build build -j"$(nproc)" --target spritetest scene-frames sound_samples >/dev/null
-fi
+[ -f build/CMakeCache.txt ] || cmake -S . -B build >/dev/null
+cmake --build build -j"$(nproc)" --target spritetest scene-frames sound_samples music_samples >/dev/null
 # pkg-config's answers stay in CMake's cache: another kit is a fresh configure.
 if [ "$(cat build-web/.spritefw-web-kit 2>/dev/null)" != "$kit" ]; then
   rm -rf build-web
@@ -60,8 +59,10 @@ if [ "$(cat build-web/.spritefw-web-kit 2>/dev/null)" != "$kit" ]; then
 fi
 cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-web.cmake" -DSPRITEFW_WEB_KIT="$kit" \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-web -j"$(nproc)"
+# What the leg checks, not the whole web tree.
+cmake --build build-web -j"$(nproc)" --target spritetest_web pad_game_web scene-frames sound_samples music_samples
 
+echo "web build: $(( $(date +%s) - started )) s"
 failures=0
 check() { if [ "$2" = "$3" ]; then echo "ok   $1"; else echo "FAIL $1: $2, not $3"; failures=$((failures + 1)); fi; }
 # The scene's frame hashes under node, with the desktop's checksums.
@@ -76,15 +77,53 @@ check "sound effects' samples under node" \
   "$(cd data && node --no-experimental-fetch ../build-web/sound_samples.js "${effects[@]}" | md5sum)" \
   "$(cd data && ../build/tests/sound_samples "${effects[@]}" | md5sum)"
 
-# The desktop's frames, saved by the program itself in fixed steps.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Music, streamed by the mixer: its output pulled block by block on both sides, compared
+# sample for sample. The tracker modules and WAV/AIFF streams are bit for bit; Ogg Vorbis is
+# within 1 in at most 1 sample in 100 (60 in 86,016 here): the desktop's libvorbis is built
+# with -ffast-math, whose reordered float sums no other compiler repeats (the same sources
+# built without it on the desktop give the web's samples exactly).
+music() { # FILE OUT [OPTION...]: the web build's samples of FILE into OUT
+  local file=$1 out=$2; shift 2
+  (cd data && node --no-experimental-fetch ../build-web/music_samples.js "$out" "$file" 10 "$@" >/dev/null)
+}
+compare() { node tests/web/compare_samples.js "$@"; }
+for file in tune.mod tune.xm tune.s3m title.ogg jump.wav coin.aiff; do
+  (cd data && ../build/tests/music_samples "$work/desktop-$file.raw" "$file" 10 >/dev/null) ||
+    { echo "FAIL $file: the desktop's mixer did not play it"; failures=$((failures + 1)); continue; }
+  music "$file" "$work/web-$file.raw" || { echo "FAIL $file: the web build's mixer did not play it"; failures=$((failures + 1)); continue; }
+  tolerance=(0)
+  [ "$file" != title.ogg ] || tolerance=(1 0.01)
+  if result=$(compare "$work/desktop-$file.raw" "$work/web-$file.raw" "${tolerance[@]}"); then
+    echo "ok   music $file under node: $result"
+  else
+    echo "FAIL music $file under node: $result"; failures=$((failures + 1))
+  fi
+done
+# The comparison sees a fault: a volume one step lower, a block left out.
+for fault in "tune.mod --volume 127" "title.ogg --volume 127" "tune.xm --skip-block 20" "title.ogg --skip-block 20"; do
+  read -r file option value <<<"$fault"
+  [ -f "$work/desktop-$file.raw" ] || continue
+  tolerance=(0)
+  [ "$file" != title.ogg ] || tolerance=(1 0.01)
+  if ! music "$file" "$work/fault.raw" "$option" "$value"; then
+    echo "FAIL music $file $option $value: the web build's mixer did not play it"; failures=$((failures + 1))
+  elif result=$(compare "$work/desktop-$file.raw" "$work/fault.raw" "${tolerance[@]}"); then
+    echo "FAIL music $file played with $option $value passes as the desktop's: $result"; failures=$((failures + 1))
+  else
+    echo "ok   music $file played with $option $value is told apart: $result"
+  fi
+done
+
+# The desktop's frames, saved by the program itself in fixed steps.
 frames=()
 for frame in 1 40 120; do
   (cd data && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SPRITEFW_FIXED_STEP=1 SPRITEFW_QUIT_AFTER=$frame \
      SPRITEFW_SAVE_FRAME="$frame:$work/desktop-$frame.bmp" ../build/spritetest >/dev/null)
   frames+=("$frame:$work/desktop-$frame.bmp")
 done
+echo "node checks: $(( $(date +%s) - started )) s"
 NODE_PATH=$node_dir/node_modules node tests/web/check_page.js "$chromium" build-web/spritetest-web build-web/pad_game-web \
   "${frames[@]}" || failures=$((failures + 1))
 echo "web leg: $(( $(date +%s) - started )) s"
