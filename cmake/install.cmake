@@ -27,6 +27,7 @@ install(FILES ${PROJECT_BINARY_DIR}/spritefwConfig.cmake ${PROJECT_BINARY_DIR}/s
               ${CMAKE_CURRENT_LIST_DIR}/spritefwBundle.cmake
   DESTINATION ${SPRITEFW_CMAKE_DIR} COMPONENT dev)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/bundle/make-bundle.cmake ${CMAKE_CURRENT_LIST_DIR}/bundle/launch.sh.in
+              ${CMAKE_CURRENT_LIST_DIR}/bundle/no-tiff.c ${CMAKE_CURRENT_LIST_DIR}/bundle/no-webp.c
   DESTINATION ${SPRITEFW_CMAKE_DIR}/bundle COMPONENT dev)
 
 # The .pc file finds its prefix from where it lies, so the installed tree can be moved.

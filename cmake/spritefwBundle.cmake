@@ -7,10 +7,12 @@
 # player sets one.
 # SPRITEFW_LEAN_MIXER (ON for a cross build): the bundle's SDL_mixer is the one spritefw-lean-mixer builds from
 # Debian's sources for what the framework plays; OFF bundles Debian's own with all it links.
-# SPRITEFW_LEAN_SDL (OFF; with the lean mixer only): lib/sdl12/ holds the SDL 1.2 the same tool
-# builds for a handheld (framebuffer, ALSA, joysticks), which needs libasound alone; OFF carries
-# Debian's, with X11, PulseAudio and the rest it links. Off by default: what SDL_image's TIFF
-# links then moves out of lib/fallback/ into lib/, over the budget (docs/packaging.md).
+# SPRITEFW_LEAN_SDL (ON for a cross build; with the lean mixer only): lib/sdl12/ holds the SDL 1.2
+# the same tool builds for a handheld (framebuffer, ALSA, joysticks), which needs libasound alone;
+# OFF carries Debian's, with X11, PulseAudio and the rest it links.
+# SPRITEFW_LEAN_IMAGE (ON for a cross build): lib/ holds small stand-ins for the libtiff and
+# libwebp SDL_image links, which refuse TIFF and WebP pictures (PNG, JPEG, BMP and the rest
+# load as before); OFF bundles Debian's, with the compressors libtiff links.
 set(SPRITEFW_BUNDLE_MODULE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # On by default for a handheld's (cross) build; a desktop bundle keeps the system's unless asked.
 set(spritefw_lean_default OFF)
@@ -18,7 +20,8 @@ if(CMAKE_CROSSCOMPILING)
   set(spritefw_lean_default ON)
 endif()
 option(SPRITEFW_LEAN_MIXER "Bundle an SDL_mixer built for WAV, Ogg and MOD alone (OFF: Debian's)" ${spritefw_lean_default})
-option(SPRITEFW_LEAN_SDL "With SPRITEFW_LEAN_MIXER, carry an SDL 1.2 built for a handheld alone (OFF: Debian's)" OFF)
+option(SPRITEFW_LEAN_SDL "With SPRITEFW_LEAN_MIXER, carry an SDL 1.2 built for a handheld alone (OFF: Debian's)" ${spritefw_lean_default})
+option(SPRITEFW_LEAN_IMAGE "Bundle stand-ins for SDL_image's TIFF and WebP libraries, which refuse those pictures (OFF: Debian's)" ${spritefw_lean_default})
 if(SPRITEFW_LEAN_MIXER)
   # Beside the module in the source tree; in bin/ of the prefix it was installed into.
   find_program(SPRITEFW_LEAN_MIXER_TOOL spritefw-lean-mixer NO_DEFAULT_PATH
@@ -103,10 +106,12 @@ function(spritefw_add_bundle target)
             "-DTRIPLET=${CMAKE_LIBRARY_ARCHITECTURE}" "-DREADELF=${readelf}" "-DSTRIP=${CMAKE_STRIP}"
             "-DFONT=${font}" "-DOUTPUT=${zip}" "-DGLIBC_FLOOR=${SPRITEFW_GLIBC_FLOOR}"
             "-DLEAN_MIXER=$<BOOL:${SPRITEFW_LEAN_MIXER}>" "-DLEAN_SDL=$<BOOL:${SPRITEFW_LEAN_SDL}>"
+            "-DLEAN_IMAGE=$<BOOL:${SPRITEFW_LEAN_IMAGE}>"
             "-DLEAN_MIXER_TOOL=${SPRITEFW_LEAN_MIXER_TOOL}"
             "-DCC=${CMAKE_C_COMPILER}" "-DCC_TARGET=${CMAKE_C_COMPILER_TARGET}"
             -P "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
     DEPENDS ${target} ${data_files} ${font} "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/make-bundle.cmake"
+            "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/no-tiff.c" "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/no-webp.c"
             "${SPRITEFW_BUNDLE_MODULE_DIR}/bundle/launch.sh.in"
     COMMENT "Bundle ${name}-${arch}.zip"
     VERBATIM)

@@ -9,7 +9,8 @@
 #     LEAN_MIXER (bool), LEAN_MIXER_TOOL, CC, CC_TARGET: the SDL_mixer of spritefw-lean-mixer
 #     is bundled in place of the sysroot's (which the game was linked with: the same interface).
 #     LEAN_SDL (bool, default off; with LEAN_MIXER): so is the tool's SDL 1.2 (lib/sdl12/), when it
-#     made one.
+#     made one. LEAN_IMAGE (bool): SDL_image's TIFF and WebP libraries are stand-ins that refuse
+#     those pictures.
 # ZIP_LISTS and COMMAND_ERROR_IS_FATAL: CMake 3.19 (Debian 12 has 3.25).
 cmake_minimum_required(VERSION 3.19)
 
@@ -103,6 +104,114 @@ endif()
 
 elf_machine("${BINARY}" want_machine)
 
+# SDL_image's TIFF and WebP codecs (LEAN_IMAGE): stand-ins that refuse those pictures
+# (no-tiff.c, no-webp.c) take the place of libtiff and libwebp, and of all libtiff links. A
+# stand-in is used only where it offers every function SDL_image takes from that library;
+# else the real one stays, with a line saying so.
+set(image_kind "debian")
+set(stand_ins "")
+set(codec_dir "${OUTPUT}.codecs")
+file(REMOVE_RECURSE "${codec_dir}")
+if(LEAN_IMAGE)
+  set(image_file "")
+  foreach(dir IN LISTS system_dirs)
+    if(EXISTS "${dir}/libSDL_image-1.2.so.0")
+      get_filename_component(image_file "${dir}/libSDL_image-1.2.so.0" REALPATH)
+      break()
+    endif()
+  endforeach()
+  if(image_file)
+    elf_dynamic("${image_file}" image_needed runpath)
+    execute_process(COMMAND "${READELF}" --dyn-syms -W "${image_file}" OUTPUT_VARIABLE image_syms COMMAND_ERROR_IS_FATAL ANY)
+    # "NAME@VERSION (N)" or "NAME" of each symbol SDL_image takes from another file.
+    string(REGEX MATCHALL " UND [A-Za-z_][A-Za-z0-9_]*(@[A-Za-z0-9_.]+)?" imports "${image_syms}")
+    set(cc_line "${CC}")
+    if(CC_TARGET)
+      list(APPEND cc_line "--target=${CC_TARGET}")
+    endif()
+    set(stand_ins "")
+    foreach(codec tiff webp)
+      set(soname "")
+      foreach(needed IN LISTS image_needed)
+        if(needed MATCHES "^lib${codec}\\.so\\.[0-9]+$")
+          set(soname "${needed}")
+        endif()
+      endforeach()
+      set(real "")
+      foreach(dir IN LISTS system_dirs)
+        if(soname AND EXISTS "${dir}/${soname}")
+          set(real "${dir}/${soname}")
+          break()
+        endif()
+      endforeach()
+      if(NOT real)
+        continue()
+      endif()
+      execute_process(COMMAND "${READELF}" --dyn-syms -W "${real}" OUTPUT_VARIABLE real_syms COMMAND_ERROR_IS_FATAL ANY)
+      file(READ "${CMAKE_CURRENT_LIST_DIR}/no-${codec}.c" source)
+      string(REGEX MATCHALL "EXPORT [^(]*[ *]([A-Za-z_][A-Za-z0-9_]*)\\(" offered "${source}")
+      list(TRANSFORM offered REPLACE ".*[ *]([A-Za-z_][A-Za-z0-9_]*)\\($" "\\1")
+      set(names "")
+      set(versions "")
+      set(missing "")
+      foreach(import IN LISTS imports)
+        string(REGEX REPLACE "^ UND " "" import "${import}")
+        string(REGEX REPLACE "@.*" "" name "${import}")
+        # Taken from this library: the library defines it.
+        if(NOT real_syms MATCHES " [0-9]+ ${name}(@@?[A-Za-z0-9_.]+)?\n")
+          continue()
+        endif()
+        list(APPEND names "${name}")
+        if(import MATCHES "@(.+)$")
+          list(APPEND versions "${CMAKE_MATCH_1}")
+        endif()
+        if(NOT name IN_LIST offered)
+          list(APPEND missing "${name}")
+        endif()
+      endforeach()
+      list(REMOVE_DUPLICATES versions)
+      list(LENGTH versions version_count)
+      if(missing OR NOT names OR version_count GREATER 1)
+        # Both or neither: Debian's libtiff links libwebp itself.
+        message(STATUS "make-bundle: SDL_image's codecs stay Debian's: the stand-in for ${soname} lacks what SDL_image takes from it (${missing})")
+        set(stand_ins "")
+        break()
+      endif()
+      list(JOIN names "; " exported)
+      set(script "{ global: ${exported}; local: *; };")
+      if(versions)
+        set(script "${versions} ${script}")
+      endif()
+      file(MAKE_DIRECTORY "${codec_dir}")
+      file(WRITE "${codec_dir}/no-${codec}.map" "${script}\n")
+      # No RELRO: it has nothing to protect (it imports nothing), and on arm64 it would pad
+      # the file to 64 KB pages.
+      execute_process(COMMAND ${cc_line} -shared -fPIC -Os -ffreestanding -nostdlib -fvisibility=hidden -Wl,-z,norelro
+                              "-Wl,-soname,${soname}" "-Wl,--version-script=${codec_dir}/no-${codec}.map"
+                              -o "${codec_dir}/${soname}" "${CMAKE_CURRENT_LIST_DIR}/no-${codec}.c"
+                      RESULT_VARIABLE status ERROR_VARIABLE err)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR "make-bundle: the stand-in for ${soname} did not build: ${err}")
+      endif()
+      elf_machine("${codec_dir}/${soname}" machine)
+      if(NOT machine STREQUAL want_machine)
+        message(FATAL_ERROR "make-bundle: the stand-in for ${soname} was built for another machine: ${machine}")
+      endif()
+      if(STRIP)
+        execute_process(COMMAND "${STRIP}" --strip-unneeded "${codec_dir}/${soname}" COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+      file(CHMOD "${codec_dir}/${soname}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+      list(APPEND stand_ins "${soname}")
+    endforeach()
+    if(stand_ins)
+      set(image_kind "lean")
+      list(PREPEND lean_dirs "${codec_dir}")
+    else()
+      file(REMOVE_RECURSE "${codec_dir}")
+    endif()
+  endif()
+endif()
+
 # The closure of the NEEDED entries of the files in queue, less the device's libraries and the
 # sonames in skip: the sonames into out_sonames, the real files into out_files.
 function(needed_closure queue skip out_sonames out_files)
@@ -186,6 +295,22 @@ if(sdl12_needed)
       list(REMOVE_AT bundled_files ${at})
       list(APPEND sdl12 "${soname}")
       list(APPEND sdl12_files "${real}")
+    endif()
+  endforeach()
+endif()
+
+# A stand-in serves SDL_image alone: any other bundled library that links one would find its
+# functions missing at run time.
+if(stand_ins)
+  foreach(file IN LISTS bundled_files sdl12_files)
+    if(NOT file MATCHES "^${codec_dir}/")
+      elf_dynamic("${file}" needed runpath)
+      get_filename_component(file_name "${file}" NAME)
+      foreach(soname IN LISTS stand_ins)
+        if(soname IN_LIST needed AND NOT file_name MATCHES "^libSDL_image")
+          message(FATAL_ERROR "make-bundle: ${file} links ${soname}, which the bundle has as SDL_image's stand-in (configure with -DSPRITEFW_LEAN_IMAGE=OFF)")
+        endif()
+      endforeach()
     endif()
   endforeach()
 endif()
@@ -378,6 +503,7 @@ file(WRITE "${top}/bundle.json" "{
   \"sdl12\": [${sdl_json}],
   \"mixer\": \"${mixer_kind}\",
   \"sdl\": \"${sdl_kind}\",
+  \"image\": \"${image_kind}\",
   \"libraries\": [${lib_json}]
 }
 ")
@@ -385,6 +511,6 @@ file(WRITE "${top}/bundle.json" "{
 file(REMOVE "${OUTPUT}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${OUTPUT}" --format=zip "${NAME}"
                 WORKING_DIRECTORY "${stage}" COMMAND_ERROR_IS_FATAL ANY)
-file(REMOVE_RECURSE "${stage}")
+file(REMOVE_RECURSE "${stage}" "${codec_dir}")
 list(LENGTH bundled count)
-message(STATUS "${OUTPUT}: ${count} libraries, newest GLIBC_${glibc}, ${mixer_kind} SDL_mixer, ${sdl_kind} SDL 1.2")
+message(STATUS "${OUTPUT}: ${count} libraries, newest GLIBC_${glibc}, ${mixer_kind} SDL_mixer, ${sdl_kind} SDL 1.2, ${image_kind} SDL_image codecs")
