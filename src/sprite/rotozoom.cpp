@@ -192,7 +192,9 @@ struct BoxFill {
     // next one; the image's last pixel is read with the one before it instead, so that no
     // read passes the picture's memory. gatherLimit is the last index read at, -1: no gather.
     std::int32_t gatherLimit;
-    GatherPlan gather;
+    // Kept apart from this record: the gather's call would otherwise take the address of
+    // the fill's row state, which the compiler would then keep in memory.
+    const GatherPlan *gather;
 };
 
 #if defined(__SSE2__)
@@ -275,53 +277,62 @@ bool HasGather()
     return has;
 }
 
-// Samples `count` (at least 8) pixels from lanes (laneU, laneV) on, eight at a time, each
-// group read by one gather of 32-bit words (the pixel and the next); GUARDED: none of them
-// starting past the image index plan->limit, where the image's last pixel would be read.
-// The last group ends at the run's end and may repeat samples of the one before.
+// One group of eight samples at lanes (lanesU, lanesV), stored at `to`.
+template <bool GUARDED>
+__attribute__((target("avx2"), always_inline)) inline void GatherGroup(const int *words, Uint16 *to, __m256i lanesU,
+                                                                       __m256i lanesV, __m256i rowWeight,
+                                                                       __m256i lastRead, __m256i lowHalves)
+{
+    const __m256i index = _mm256_add_epi32(_mm256_madd_epi16(lanesV, rowWeight), _mm256_srli_epi32(lanesU, 16));
+    __m256i samples;
+    if (GUARDED) {
+        // A sample past the limit is the upper half of the word read one pixel early.
+        const __m256i read = _mm256_min_epu32(index, lastRead);
+        const __m256i past = _mm256_slli_epi32(_mm256_sub_epi32(index, read), 4);
+        samples = _mm256_srlv_epi32(_mm256_i32gather_epi32(words, read, 2), past);
+    } else {
+        samples = _mm256_i32gather_epi32(words, index, 2);
+    }
+    // The low half of every word, the four of each 128-bit half gathered into its low
+    // 8 bytes, then those two quarters side by side.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(samples, lowHalves), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm256_castsi256_si128(packed));
+}
+
+// Samples `count` (at least 8) pixels from image position (u, v) on, whose lanes start at
+// (laneU, laneV), eight at a time, each group read by one gather of 32-bit words (the pixel
+// and the next); GUARDED: none of them starting past the image index plan->limit, where the
+// image's last pixel would be read. Whole groups go first, then the run's last eight
+// pixels, which may repeat samples of the group before: the loop tests one bound a group.
 template <bool GUARDED>
 __attribute__((target("avx2"))) inline void GatherLoop(const Uint16 *image, const GatherPlan *plan, Uint16 *out,
-                                                       std::int32_t count, __m256i laneU, __m256i laneV)
+                                                       std::int32_t count, std::int32_t u, std::int32_t v,
+                                                       __m256i laneU, __m256i laneV)
 {
     // Read into registers first: the stores below might otherwise alias the plan.
     const __m256i rowWeight = _mm256_load_si256(reinterpret_cast<const __m256i *>(plan->rowWeight));
     const __m256i eightU = _mm256_load_si256(reinterpret_cast<const __m256i *>(plan->eightU));
     const __m256i eightV = _mm256_load_si256(reinterpret_cast<const __m256i *>(plan->eightV));
     const __m256i lastRead = _mm256_load_si256(reinterpret_cast<const __m256i *>(plan->lastRead));
+    const __m256i firstU = _mm256_load_si256(reinterpret_cast<const __m256i *>(plan->laneU));
+    const __m256i firstV = _mm256_load_si256(reinterpret_cast<const __m256i *>(plan->laneV));
     const std::uint32_t du = plan->du;
     const std::uint32_t dv = plan->dv;
-    // The low half of every word, the four of each 128-bit half gathered into its low
-    // 8 bytes, then those two quarters side by side.
     const __m256i lowHalves = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8,
                                                9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
     const int *words = reinterpret_cast<const int *>(image);
     Uint16 *const lastGroup = out + (count - 8);
-    for (;;) {
-        const __m256i index = _mm256_add_epi32(_mm256_madd_epi16(laneV, rowWeight), _mm256_srli_epi32(laneU, 16));
-        __m256i samples;
-        if (GUARDED) {
-            // A sample past the limit is the upper half of the word read one pixel early.
-            const __m256i read = _mm256_min_epu32(index, lastRead);
-            const __m256i past = _mm256_slli_epi32(_mm256_sub_epi32(index, read), 4);
-            samples = _mm256_srlv_epi32(_mm256_i32gather_epi32(words, read, 2), past);
-        } else {
-            samples = _mm256_i32gather_epi32(words, index, 2);
-        }
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(samples, lowHalves), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(packed));
-        if (out == lastGroup)
-            break;
-        out += 8;
+    for (; out < lastGroup; out += 8) {
+        GatherGroup<GUARDED>(words, out, laneU, laneV, rowWeight, lastRead, lowHalves);
         laneU = _mm256_add_epi32(laneU, eightU);
         laneV = _mm256_add_epi32(laneV, eightV);
-        if (out > lastGroup) {
-            // Back to the run's last eight pixels.
-            const std::uint32_t back = static_cast<std::uint32_t>(out - lastGroup);
-            out = lastGroup;
-            laneU = _mm256_sub_epi32(laneU, _mm256_set1_epi32(static_cast<int>(back * du)));
-            laneV = _mm256_sub_epi32(laneV, _mm256_set1_epi32(static_cast<int>(back * dv)));
-        }
     }
+    // The last eight start at sample count - 8 of the run.
+    const std::uint32_t tail = static_cast<std::uint32_t>(count - 8);
+    const __m256i tailU = _mm256_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(u) << 6) + tail * du));
+    const __m256i tailV = _mm256_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(v) << 6) + tail * dv));
+    GatherGroup<GUARDED>(words, lastGroup, _mm256_add_epi32(tailU, firstU), _mm256_add_epi32(tailV, firstV), rowWeight,
+                         lastRead, lowHalves);
 }
 
 // Samples `count` (at least 8) pixels of a run from image position (u, v) on with AVX2
@@ -341,9 +352,9 @@ __attribute__((target("avx2"))) void GatherRun(const Uint16 *image, const Gather
     const std::int64_t reach = static_cast<std::int64_t>(std::max(v, lastV) >> FIXED_SHIFT) * plan->stride +
                                (std::max(u, lastU) >> FIXED_SHIFT);
     if (reach <= plan->limit)
-        GatherLoop<false>(image, plan, out, count, laneU, laneV);
+        GatherLoop<false>(image, plan, out, count, u, v, laneU, laneV);
     else
-        GatherLoop<true>(image, plan, out, count, laneU, laneV);
+        GatherLoop<true>(image, plan, out, count, u, v, laneU, laneV);
 }
 
 // The plan of the gather for a fill of image rows `stride` pixels apart, reads starting at
@@ -380,7 +391,7 @@ inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std:
 #if defined(__SSE2__)
     const std::int32_t groups = count / 8;
     if (fill->gatherLimit >= 0 && groups > 0) {
-        GatherRun(image, &fill->gather, out, count, u, v);
+        GatherRun(image, fill->gather, out, count, u, v);
         return;
     }
     if (fill->packedAddressing && groups > 0) {
@@ -577,47 +588,70 @@ bool RotoZoom_AllowGather(bool allowed)
 #endif
 }
 
-void RotoZoom_Fill(const RotoZoomPlan *plan, const SDL_Surface *image, Uint16 *out, int outStride, int i1, int j1,
-                   int i2, int j2)
+namespace {
+
+// What every window of one sprite's box shares: the image, the steps and the gather's
+// plan, worked out once per sprite however many visible parts it has. `gather` must stay
+// alive while the fill is used.
+void BoxFill_Begin(BoxFill *fill, GatherPlan *gather, const RotoZoomPlan *plan, const SDL_Surface *image)
+{
+    fill->image = static_cast<const Uint16 *>(image->pixels);
+    fill->imageStride = image->pitch / 2;
+    fill->dUc = plan->dUc;
+    fill->dVc = plan->dVc;
+    fill->dUr = plan->dUr;
+    fill->dVr = plan->dVr;
+    fill->packedAddressing = image->w <= INT16_MAX && image->h <= INT16_MAX && fill->imageStride <= INT16_MAX;
+    fill->shortIndexes = static_cast<std::int64_t>(fill->imageStride) * image->h <= UINT16_MAX + 1;
+    fill->gatherLimit = -1;
+    fill->gather = nullptr;
+#if defined(__SSE2__)
+    const std::int64_t pixels = static_cast<std::int64_t>(fill->imageStride) * image->h;
+    if (fill->packedAddressing && gatherAllowed && pixels >= 2 && HasGather()) {
+        fill->gatherLimit = static_cast<std::int32_t>(pixels - 2);
+        GatherPlan_Init(gather, fill->gatherLimit, fill->imageStride, fill->dUc, fill->dVc);
+        fill->gather = gather;
+    }
+#else
+    (void)gather;
+#endif
+}
+
+// Fills box columns [i1, i2) of rows [j1, j2) into out, as RotoZoom_Fill describes.
+void BoxFill_Window(BoxFill *fill, const RotoZoomPlan *plan, Uint16 *out, int outStride, int i1, int j1, int i2,
+                    int j2)
 {
     if (plan->left >= plan->right || plan->top >= plan->bottom) {
         for (int j = j1; j < j2; j++)
             std::memset(out + (j - j1) * outStride, 0, static_cast<std::size_t>(i2 - i1) * sizeof(Uint16));
         return;
     }
-    BoxFill fill;
-    fill.image = static_cast<const Uint16 *>(image->pixels);
-    fill.imageStride = image->pitch / 2;
-    fill.out = out;
-    fill.outStride = outStride;
-    fill.firstColumn = i1;
-    fill.endColumn = i2;
-    fill.rows = j2 - j1;
-    fill.dUc = plan->dUc;
-    fill.dVc = plan->dVc;
-    fill.dUr = plan->dUr;
-    fill.dVr = plan->dVr;
-    fill.packedAddressing = image->w <= INT16_MAX && image->h <= INT16_MAX && fill.imageStride <= INT16_MAX;
-    fill.shortIndexes = static_cast<std::int64_t>(fill.imageStride) * image->h <= UINT16_MAX + 1;
-    fill.gatherLimit = -1;
-#if defined(__SSE2__)
-    const std::int64_t pixels = static_cast<std::int64_t>(fill.imageStride) * image->h;
-    if (fill.packedAddressing && gatherAllowed && pixels >= 2 && HasGather()) {
-        fill.gatherLimit = static_cast<std::int32_t>(pixels - 2);
-        GatherPlan_Init(&fill.gather, fill.gatherLimit, fill.imageStride, fill.dUc, fill.dVc);
-    }
-#endif
-    AxisRun_Init(&fill.axisU, plan->u0 + j1 * static_cast<std::int64_t>(plan->dUr), plan->dUr, plan->dUc,
+    fill->out = out;
+    fill->outStride = outStride;
+    fill->firstColumn = i1;
+    fill->endColumn = i2;
+    fill->rows = j2 - j1;
+    AxisRun_Init(&fill->axisU, plan->u0 + j1 * static_cast<std::int64_t>(plan->dUr), plan->dUr, plan->dUc,
                  plan->left * FIXED_ONE, plan->right * FIXED_ONE);
-    AxisRun_Init(&fill.axisV, plan->v0 + j1 * static_cast<std::int64_t>(plan->dVr), plan->dVr, plan->dVc,
+    AxisRun_Init(&fill->axisV, plan->v0 + j1 * static_cast<std::int64_t>(plan->dVr), plan->dVr, plan->dVc,
                  plan->top * FIXED_ONE, plan->bottom * FIXED_ONE);
-    RotoZoom_FillBox(&fill);
+    RotoZoom_FillBox(fill);
 }
 
-bool RotoZoom_DrawPart(SDL_Surface *screen, const Sprite *sprite, const RotoZoomPlan *plan, const ScreenBox &part)
+} // namespace
+
+void RotoZoom_Fill(const RotoZoomPlan *plan, const SDL_Surface *image, Uint16 *out, int outStride, int i1, int j1,
+                   int i2, int j2)
 {
-    if (part.x1 >= part.x2 || part.y1 >= part.y2)
-        return true;
+    BoxFill fill;
+    GatherPlan gather;
+    BoxFill_Begin(&fill, &gather, plan, image);
+    BoxFill_Window(&fill, plan, out, outStride, i1, j1, i2, j2);
+}
+
+bool RotoZoom_DrawParts(SDL_Surface *screen, const Sprite *sprite, const RotoZoomPlan *plan, const ScreenBox *parts,
+                        int count)
+{
     SDL_Surface *image = sprite->image;
     // The blit of the box would fail on a locked screen.
     if (screen->locked != 0)
@@ -634,17 +668,33 @@ bool RotoZoom_DrawPart(SDL_Surface *screen, const Sprite *sprite, const RotoZoom
     }
     const bool readable = image->pixels != nullptr && screen->pixels != nullptr;
     if (readable) {
-        Uint16 *out = reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) +
-                                                 static_cast<std::ptrdiff_t>(part.y1) * screen->pitch) +
-                      part.x1;
-        RotoZoom_Fill(plan, image, out, screen->pitch / 2, part.x1 - plan->destX, part.y1 - plan->destY,
-                      part.x2 - plan->destX, part.y2 - plan->destY);
+        BoxFill fill;
+        GatherPlan gather;
+        BoxFill_Begin(&fill, &gather, plan, image);
+        const int outStride = screen->pitch / 2;
+        for (int k = 0; k < count; k++) {
+            const ScreenBox &part = parts[k];
+            if (part.x1 >= part.x2 || part.y1 >= part.y2)
+                continue;
+            Uint16 *out = reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) +
+                                                     static_cast<std::ptrdiff_t>(part.y1) * screen->pitch) +
+                          part.x1;
+            BoxFill_Window(&fill, plan, out, outStride, part.x1 - plan->destX, part.y1 - plan->destY,
+                           part.x2 - plan->destX, part.y2 - plan->destY);
+        }
     }
     if (lockScreen)
         SDL_UnlockSurface(screen);
     if (lockImage)
         SDL_UnlockSurface(image);
     return readable;
+}
+
+bool RotoZoom_DrawPart(SDL_Surface *screen, const Sprite *sprite, const RotoZoomPlan *plan, const ScreenBox &part)
+{
+    if (part.x1 >= part.x2 || part.y1 >= part.y2)
+        return true;
+    return RotoZoom_DrawParts(screen, sprite, plan, &part, 1);
 }
 
 void Sprite_DrawRotoZoom(SpriteBase *base, Sprite *sprite)

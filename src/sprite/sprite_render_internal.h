@@ -112,6 +112,9 @@ bool RotoZoom_AllowGather(bool allowed);
 // Samples the part of the box that covers `part` (inside plan->box) straight onto the
 // screen; false if the image or the screen could not be read or written.
 bool RotoZoom_DrawPart(SDL_Surface *screen, const Sprite *sprite, const RotoZoomPlan *plan, const ScreenBox &part);
+// The same for several parts at once, the sprite's shared set-up done once.
+bool RotoZoom_DrawParts(SDL_Surface *screen, const Sprite *sprite, const RotoZoomPlan *plan, const ScreenBox *parts,
+                        int count);
 
 // The visibility pass's working state, kept from frame to frame.
 SpriteVisibility *SpriteVisibility_Create(const SDL_Surface *screen);

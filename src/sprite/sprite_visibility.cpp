@@ -258,12 +258,10 @@ void SpriteBase_DrawSprites(SpriteBase *base)
             BlitVisibleParts(screen, sprite, v, slot);
             break;
         case SLOT_ROTATED:
-            if (slot.partCount == WHOLE_AREA) {
+            if (slot.partCount == WHOLE_AREA)
                 RotoZoom_DrawPart(screen, sprite, &v->plans[i], slot.extent);
-            } else {
-                for (int k = 0; k < slot.partCount; k++)
-                    RotoZoom_DrawPart(screen, sprite, &v->plans[i], v->parts[slot.firstPart + k]);
-            }
+            else
+                RotoZoom_DrawParts(screen, sprite, &v->plans[i], v->parts + slot.firstPart, slot.partCount);
             break;
         }
     }
