@@ -16,6 +16,10 @@
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#define TEXT_VECTOR_ROWS 1
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#define TEXT_VECTOR_ROWS 1
 #endif
 
 namespace {
@@ -131,6 +135,13 @@ inline void PutGlyphRow(Uint8 *out, const GlyphRow &row)
     const __m128i pixels = _mm_load_si128(reinterpret_cast<const __m128i *>(row.pixels));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_or_si128(_mm_and_si128(screen, keep), pixels));
 }
+#elif defined(__aarch64__)
+// The same with NEON, which every AArch64 CPU has.
+inline void PutGlyphRow(Uint8 *out, const GlyphRow &row)
+{
+    Uint16 *to = reinterpret_cast<Uint16 *>(out);
+    vst1q_u16(to, vorrq_u16(vandq_u16(vld1q_u16(to), vld1q_u16(row.keep)), vld1q_u16(row.pixels)));
+}
 #endif
 
 #if defined(__arm__) && (!defined(__thumb__) || defined(__thumb2__))
@@ -227,7 +238,7 @@ void DrawLinesOnScreen(const TextOverlay &s, SDL_Surface *screen, int widest)
                 continue;
             }
 #endif
-#if defined(__SSE2__)
+#if defined(TEXT_VECTOR_ROWS)
             if (c1 == 0 && c2 == GLYPH_SIZE && r1 == 0 && r2 == GLYPH_SIZE) {
                 // A whole cell: its empty rows too, which write back what is there, for
                 // fewer tests.
@@ -243,8 +254,7 @@ void DrawLinesOnScreen(const TextOverlay &s, SDL_Surface *screen, int widest)
                 continue;
             }
 #endif
-            // Cells cut by the clip, and elsewhere (arm64 among them) every cell: the drawn
-            // pixels one by one.
+            // Cells cut by the clip, and elsewhere every cell: the drawn pixels one by one.
             const std::uint32_t columns = ColumnBits(c1, c2);
             const std::uint32_t *drawn = glyphCache.columnsDrawn[code];
             for (int r = r1; r < r2; r++, row += pitch)
