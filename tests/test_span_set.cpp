@@ -90,6 +90,48 @@ TEST(SpanSet, UncoveredPartsMatchABitmapOverRandomRectangles)
     SpanSet_Destroy(set);
 }
 
+TEST(SpanSet, AddingWhileAskingGivesThePartsUncoveredBeforeAndCoversTheBox)
+{
+    SpanSet *set = SpanSet_Create(WIDTH, HEIGHT);
+    ASSERT_NE(set, nullptr);
+    std::mt19937 random(777);
+    std::vector<ScreenBox> parts(4096);
+    for (int round = 0; round < 40; round++) {
+        const ScreenBox bounds = round % 3 == 0 ? RandomBox(random, {0, 0, WIDTH, HEIGHT}, WIDTH)
+                                                : ScreenBox{0, 0, WIDTH, HEIGHT};
+        SpanSet_Clear(set, bounds);
+        Bitmap covered;
+        const int largest = round % 2 == 0 ? 160 : 12;
+        for (int step = 0; step < 120; step++) {
+            // Boxes that are added while asked, and now and then one added the plain way,
+            // so that both kinds of addition meet in one set.
+            const ScreenBox added = RandomBox(random, bounds, largest);
+            if (step % 5 == 4) {
+                SpanSet_Add(set, added);
+            } else {
+                ScreenBox extent = {};
+                const int count =
+                    SpanSet_AddUncovered(set, added, parts.data(), static_cast<int>(parts.size()), &extent);
+                ASSERT_GE(count, 0);
+                const std::vector<ScreenBox> got(parts.begin(), parts.begin() + count);
+                ASSERT_TRUE(PartsAreTheUncoveredPixels(covered, added, got, extent))
+                    << "round " << round << " step " << step;
+            }
+            for (int y = added.y1; y < added.y2; y++)
+                for (int x = added.x1; x < added.x2; x++)
+                    covered.at(x, y) = 1;
+            // The set now holds the box: a query over a random box sees exactly the bitmap.
+            const ScreenBox query = RandomBox(random, bounds, largest * 2);
+            ScreenBox extent = {};
+            const int count = SpanSet_Uncovered(set, query, parts.data(), static_cast<int>(parts.size()), &extent);
+            ASSERT_GE(count, 0);
+            const std::vector<ScreenBox> got(parts.begin(), parts.begin() + count);
+            ASSERT_TRUE(PartsAreTheUncoveredPixels(covered, query, got, extent)) << "round " << round << " step " << step;
+        }
+    }
+    SpanSet_Destroy(set);
+}
+
 TEST(SpanSet, TooManyPartsForTheRoomGivenAreRefused)
 {
     SpanSet *set = SpanSet_Create(WIDTH, HEIGHT);
@@ -105,6 +147,12 @@ TEST(SpanSet, TooManyPartsForTheRoomGivenAreRefused)
     // Refused, the extent is the whole box: drawing over it is always right.
     EXPECT_TRUE(extent.x1 == 0 && extent.y1 == 0 && extent.x2 == WIDTH && extent.y2 == HEIGHT);
     EXPECT_FALSE(SpanSet_CoversAll(set, {0, 0, WIDTH, HEIGHT}));
+    // Asked while added with too little room, the box is refused the same way and still
+    // goes in: a second comb over the first's gaps, a column of them left out.
+    SpanSet_Add(set, {1, 0, 2, HEIGHT});
+    EXPECT_EQ(SpanSet_AddUncovered(set, {2, 0, WIDTH, HEIGHT}, parts.data(), 10, &extent), -1);
+    EXPECT_TRUE(extent.x1 == 2 && extent.y1 == 0 && extent.x2 == WIDTH && extent.y2 == HEIGHT);
+    EXPECT_EQ(SpanSet_Uncovered(set, {2, 0, WIDTH, HEIGHT}, parts.data(), 160, &extent), 0);
     // The whole screen covered at last: nothing is left, and every gap filled merges the
     // bands' spans into one.
     for (int x = 1; x < WIDTH; x += 2)

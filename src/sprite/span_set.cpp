@@ -150,6 +150,24 @@ void AddSpan(Band *band, int x1, int x2)
     spans[first] = {static_cast<std::uint16_t>(x1), static_cast<std::uint16_t>(x2)};
 }
 
+// Joins the bands [firstChanged, lastChanged] that an addition changed with neighbours
+// whose spans came to be the same.
+void JoinChangedBands(SpanSet *set, int firstChanged, int lastChanged, unsigned addition)
+{
+    int j = std::max(firstChanged - 1, 0);
+    int end = std::min(lastChanged + 1, set->bandCount - 1);
+    while (j < end) {
+        const Band &a = set->bands[j];
+        const Band &b = set->bands[j + 1];
+        if ((a.changed == addition || b.changed == addition) && SameSpans(a, b)) {
+            JoinBands(set, j);
+            end--;
+        } else {
+            j++;
+        }
+    }
+}
+
 } // namespace
 
 SpanSet *SpanSet_Create(int width, int height)
@@ -214,20 +232,8 @@ void SpanSet_Add(SpanSet *set, const ScreenBox &box)
             firstChanged = k;
         lastChanged = k;
     }
-    if (firstChanged < 0)
-        return;
-    int j = std::max(firstChanged - 1, 0);
-    int end = std::min(lastChanged + 1, set->bandCount - 1);
-    while (j < end) {
-        const Band &a = set->bands[j];
-        const Band &b = set->bands[j + 1];
-        if ((a.changed == addition || b.changed == addition) && SameSpans(a, b)) {
-            JoinBands(set, j);
-            end--;
-        } else {
-            j++;
-        }
-    }
+    if (firstChanged >= 0)
+        JoinChangedBands(set, firstChanged, lastChanged, addition);
 }
 
 bool SpanSet_CoversAll(const SpanSet *set, const ScreenBox &bounds)
@@ -238,67 +244,125 @@ bool SpanSet_CoversAll(const SpanSet *set, const ScreenBox &bounds)
     return only.x1 <= bounds.x1 && only.x2 >= bounds.x2;
 }
 
-int SpanSet_Uncovered(const SpanSet *set, const ScreenBox &box, ScreenBox *parts, int capacity, ScreenBox *extent)
+namespace {
+
+// What a walk down the bands gathers of a box's uncovered parts: the parts of the last band
+// that had any, so that a band whose gaps are the same extends them downwards instead of
+// adding its own.
+struct PartWriter {
+    ScreenBox *parts;
+    int capacity;
+    int count;
+    bool overflow;
+    int groupFirst;
+    int groupCount;
+    int groupBottom;
+};
+
+// True when the band hides columns [x1, x2) (as BandHides); otherwise writes the band's
+// gaps in them, rows [top, bottom), unless the room ran out before.
+inline bool WriteBandGaps(PartWriter *w, const Band &band, int x1, int x2, int top, int bottom)
 {
-    const int x1 = box.x1;
-    const int x2 = box.x2;
-    int count = 0;
-    // The parts of the last band that had any; a band whose gaps are the same extends
-    // them downwards instead of adding its own.
-    int groupFirst = 0;
-    int groupCount = 0;
-    int groupBottom = 0;
-    const Band *band = set->bands + FindBand(set, box.y1);
-    const Band *const bandsEnd = set->bands + set->bandCount;
-    for (; band != bandsEnd && band->y1 < box.y2; band++) {
-        const Span *span = band->spans;
-        const Span *const spansEnd = span + band->count;
-        // Spans left of the box leave no gap in it.
-        while (span != spansEnd && span->x2 <= x1)
-            span++;
-        // Most bands under a higher sprite hide the whole width asked.
-        if (span != spansEnd && span->x1 <= x1 && span->x2 >= x2) {
-            groupCount = 0;
-            continue;
-        }
-        const int top = std::max(band->y1, box.y1);
-        const int bottom = std::min(band->y2, box.y2);
-        const int first = count;
-        for (int x = x1;; span++) {
-            const int gapEnd = span != spansEnd ? std::min<int>(span->x1, x2) : x2;
-            if (gapEnd > x) {
-                if (count == capacity) {
-                    *extent = box;
-                    return -1;
-                }
-                parts[count++] = {x, top, gapEnd, bottom};
-            }
-            if (span == spansEnd || span->x2 >= x2)
-                break;
-            x = span->x2;
-        }
-        const int added = count - first;
-        bool same = added == groupCount && groupBottom == top;
-        for (int g = 0; same && g < added; g++)
-            same = parts[first + g].x1 == parts[groupFirst + g].x1 && parts[first + g].x2 == parts[groupFirst + g].x2;
-        if (same) {
-            for (int g = 0; g < added; g++)
-                parts[groupFirst + g].y2 = bottom;
-            count = first;
-        } else {
-            groupFirst = first;
-            groupCount = added;
-        }
-        groupBottom = bottom;
+    const Span *span = band.spans;
+    const Span *const spansEnd = span + band.count;
+    // Spans left of the box leave no gap in it.
+    while (span != spansEnd && span->x2 <= x1)
+        span++;
+    // Most bands under a higher sprite hide the whole width asked.
+    if (span != spansEnd && span->x1 <= x1 && span->x2 >= x2) {
+        w->groupCount = 0;
+        return true;
     }
-    if (count > 0) {
-        ScreenBox e = parts[0];
-        for (int k = 1; k < count; k++) {
-            e.x1 = std::min(e.x1, parts[k].x1);
-            e.x2 = std::max(e.x2, parts[k].x2);
-            e.y2 = std::max(e.y2, parts[k].y2);
+    if (w->overflow)
+        return false;
+    ScreenBox *const parts = w->parts;
+    int count = w->count;
+    const int first = count;
+    for (int x = x1;; span++) {
+        const int gapEnd = span != spansEnd ? std::min<int>(span->x1, x2) : x2;
+        if (gapEnd > x) {
+            if (count == w->capacity) {
+                w->overflow = true;
+                return false;
+            }
+            parts[count++] = {x, top, gapEnd, bottom};
+        }
+        if (span == spansEnd || span->x2 >= x2)
+            break;
+        x = span->x2;
+    }
+    const int added = count - first;
+    bool same = added == w->groupCount && w->groupBottom == top;
+    for (int g = 0; same && g < added; g++)
+        same = parts[first + g].x1 == parts[w->groupFirst + g].x1 && parts[first + g].x2 == parts[w->groupFirst + g].x2;
+    if (same) {
+        for (int g = 0; g < added; g++)
+            parts[w->groupFirst + g].y2 = bottom;
+        count = first;
+    } else {
+        w->groupFirst = first;
+        w->groupCount = added;
+    }
+    w->groupBottom = bottom;
+    w->count = count;
+    return false;
+}
+
+// The walk's answer, as SpanSet_Uncovered returns it.
+int FinishParts(const PartWriter &w, const ScreenBox &box, ScreenBox *extent)
+{
+    if (w.overflow) {
+        *extent = box;
+        return -1;
+    }
+    if (w.count > 0) {
+        ScreenBox e = w.parts[0];
+        for (int k = 1; k < w.count; k++) {
+            e.x1 = std::min(e.x1, w.parts[k].x1);
+            e.x2 = std::max(e.x2, w.parts[k].x2);
+            e.y2 = std::max(e.y2, w.parts[k].y2);
         }
         *extent = e;
     }
-    return count;
+    return w.count;
+}
+
+} // namespace
+
+int SpanSet_Uncovered(const SpanSet *set, const ScreenBox &box, ScreenBox *parts, int capacity, ScreenBox *extent)
+{
+    PartWriter w = {parts, capacity, 0, false, 0, 0, 0};
+    const Band *band = set->bands + FindBand(set, box.y1);
+    const Band *const bandsEnd = set->bands + set->bandCount;
+    for (; band != bandsEnd && band->y1 < box.y2 && !w.overflow; band++)
+        WriteBandGaps(&w, *band, box.x1, box.x2, std::max(band->y1, box.y1), std::min(band->y2, box.y2));
+    return FinishParts(w, box, extent);
+}
+
+int SpanSet_AddUncovered(SpanSet *set, const ScreenBox &box, ScreenBox *parts, int capacity, ScreenBox *extent)
+{
+    PartWriter w = {parts, capacity, 0, false, 0, 0, 0};
+    const unsigned addition = ++set->additions;
+    int firstChanged = -1;
+    int lastChanged = -1;
+    // One walk: each band's gaps are written before the box goes into it.
+    for (int k = FindBand(set, box.y1); k < set->bandCount && set->bands[k].y1 < box.y2; k++) {
+        const Band &band = set->bands[k];
+        if (WriteBandGaps(&w, band, box.x1, box.x2, std::max(band.y1, box.y1), std::min(band.y2, box.y2)))
+            continue;
+        if (set->bands[k].y1 < box.y1) {
+            SplitBand(set, k, box.y1);
+            k++;
+        }
+        if (set->bands[k].y2 > box.y2)
+            SplitBand(set, k, box.y2);
+        AddSpan(&set->bands[k], box.x1, box.x2);
+        set->bands[k].changed = addition;
+        if (firstChanged < 0)
+            firstChanged = k;
+        lastChanged = k;
+    }
+    if (firstChanged >= 0)
+        JoinChangedBands(set, firstChanged, lastChanged, addition);
+    return FinishParts(w, box, extent);
 }

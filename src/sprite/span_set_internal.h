@@ -21,3 +21,7 @@ bool SpanSet_CoversAll(const SpanSet *set, const ScreenBox &bounds);
 // disjoint boxes, top to bottom, and their bounding box to *extent; returns how many,
 // or -1 when they need more than `capacity` boxes (nothing is then written).
 int SpanSet_Uncovered(const SpanSet *set, const ScreenBox &box, ScreenBox *parts, int capacity, ScreenBox *extent);
+// SpanSet_Uncovered of the box, then SpanSet_Add of it, in one walk down the bands: the
+// parts are those the set left uncovered before the box went in. The box goes in also
+// when the parts need more room than given.
+int SpanSet_AddUncovered(SpanSet *set, const ScreenBox &box, ScreenBox *parts, int capacity, ScreenBox *extent);

@@ -179,7 +179,9 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
 
         ScreenBox *parts = v->parts + partsUsed;
         const int room = VISIBLE_PART_LIMIT - partsUsed;
-        const int count = SpanSet_Uncovered(v->covered, area, parts, room, &slot.extent);
+        // An opaque sprite goes into the set in the same walk that finds its parts.
+        const int count = opaque ? SpanSet_AddUncovered(v->covered, area, parts, room, &slot.extent)
+                                 : SpanSet_Uncovered(v->covered, area, parts, room, &slot.extent);
         if (count == 0)
             continue;
         slot.kind = kind;
@@ -187,12 +189,9 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
         slot.partCount = count < 0 ? WHOLE_AREA : count;
         if (count > 0)
             partsUsed += count;
-        if (opaque) {
-            SpanSet_Add(v->covered, area);
-            // Once the screen is covered nothing below shows.
-            if (SpanSet_CoversAll(v->covered, clipBox))
-                break;
-        }
+        // Once the screen is covered nothing below shows.
+        if (opaque && SpanSet_CoversAll(v->covered, clipBox))
+            break;
     }
     for (k++; k < shownCount; k++)
         v->slots[v->shown[k]].kind = SLOT_HIDDEN;
