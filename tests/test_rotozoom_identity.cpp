@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -317,6 +319,78 @@ TEST(RotoZoomIdentity, DrawingCasesChangeTheScreen)
     for (const RotoCase &c : drawing) {
         SDL_Surface *image = MakePicture(c.imageW, c.imageH, c.imageDepth);
         EXPECT_GT(ChangedPixels(c, image, 30.0f), 100) << c.name;
+        SDL_FreeSurface(image);
+    }
+}
+
+// The visibility pass draws a turned sprite over some parts of its box only: cut into a
+// random grid of parts, drawn together, the box must come out as the reference draws it
+// whole, every part's columns and rows held to the same samples.
+TEST(RotoZoomIdentity, TheBoxDrawnInPartsMatchesTheReference)
+{
+    const RotoCase cases[] = {SWEPT_CASES[0], SWEPT_CASES[2], SAMPLED_CASES[9], SAMPLED_CASES[12],
+                              SAMPLED_CASES[16], SAMPLED_CASES[20]};
+    std::mt19937 random(2024);
+    const bool canGather = RotoZoom_AllowGather(true);
+    for (const RotoCase &c : cases) {
+        SDL_Surface *image = MakePicture(c.imageW, c.imageH, c.imageDepth);
+        SDL_Surface *expected = MakeSurface(c.screenW, c.screenH, 16);
+        SDL_Surface *actual = MakeSurface(c.screenW, c.screenH, 16);
+        int failures = 0;
+        for (int angle = 0; angle < 360 && failures < 5; angle += 7) {
+            Sprite sprite = MakeSprite(c, image, static_cast<float>(angle));
+            RotoZoomPlan plan;
+            if (!RotoZoom_Plan(actual, &sprite, &plan))
+                continue;
+            // Cuts at random columns and rows, some parts left out and some one pixel wide.
+            auto cuts = [&random](int from, int to) {
+                std::vector<int> at = {from, to};
+                for (int k = 0; k < 4 && to - from > 1; k++)
+                    at.push_back(from + static_cast<int>(random() % static_cast<unsigned>(to - from)));
+                at.push_back(std::min(to, from + 1));
+                std::sort(at.begin(), at.end());
+                at.erase(std::unique(at.begin(), at.end()), at.end());
+                return at;
+            };
+            const std::vector<int> xs = cuts(plan.box.x1, plan.box.x2);
+            const std::vector<int> ys = cuts(plan.box.y1, plan.box.y2);
+            std::vector<ScreenBox> parts;
+            for (std::size_t b = 0; b + 1 < ys.size(); b++)
+                for (std::size_t a = 0; a + 1 < xs.size(); a++)
+                    if (random() % 5 != 0)
+                        parts.push_back({xs[a], ys[b], xs[a + 1], ys[b + 1]});
+            for (bool gather : {true, false}) {
+                if (!gather && !canGather)
+                    break;
+                RotoZoom_AllowGather(gather);
+                FillPattern(expected);
+                FillPattern(actual);
+                Oracle_DrawRotoZoom(expected, &sprite);
+                ASSERT_TRUE(RotoZoom_DrawParts(actual, &sprite, &plan, parts.data(), static_cast<int>(parts.size())));
+                // Where no part lies the screen keeps its pattern; elsewhere the reference's pixel.
+                SDL_Surface *pattern = MakeSurface(c.screenW, c.screenH, 16);
+                FillPattern(pattern);
+                for (int y = 0; y < c.screenH && failures < 5; y++)
+                    for (int x = 0; x < c.screenW; x++) {
+                        bool inPart = false;
+                        for (const ScreenBox &p : parts)
+                            inPart = inPart || (x >= p.x1 && x < p.x2 && y >= p.y1 && y < p.y2);
+                        const Uint16 want = Test_GetPixel16(inPart ? expected : pattern, x, y);
+                        const Uint16 got = Test_GetPixel16(actual, x, y);
+                        if (want != got) {
+                            ADD_FAILURE() << Describe(c, static_cast<float>(angle)) << (gather ? " (gathered)" : "")
+                                          << ": pixel (" << x << "," << y << ") is " << std::hex << got
+                                          << ", want " << want;
+                            failures++;
+                            break;
+                        }
+                    }
+                SDL_FreeSurface(pattern);
+            }
+        }
+        RotoZoom_AllowGather(true);
+        SDL_FreeSurface(expected);
+        SDL_FreeSurface(actual);
         SDL_FreeSurface(image);
     }
 }

@@ -62,7 +62,9 @@ struct RowQuotient {
 std::int64_t FloorDiv(std::int64_t x, std::int64_t divisor)
 {
     // A 64-bit division is a long library call on 32-bit ARM; most operands fit 32 bits.
-    if (x >= INT32_MIN && x <= INT32_MAX && divisor > 0 && divisor <= INT32_MAX) {
+    // A 64-bit CPU divides them in one instruction either way.
+    if (sizeof(void *) < sizeof(std::int64_t) && x >= INT32_MIN && x <= INT32_MAX && divisor > 0 &&
+        divisor <= INT32_MAX) {
         const std::int32_t x32 = static_cast<std::int32_t>(x);
         const std::int32_t d32 = static_cast<std::int32_t>(divisor);
         std::int32_t q32 = x32 / d32;
@@ -618,22 +620,63 @@ void BoxFill_Begin(BoxFill *fill, GatherPlan *gather, const RotoZoomPlan *plan, 
 }
 
 // Fills box columns [i1, i2) of rows [j1, j2) into out, as RotoZoom_Fill describes.
+// Narrows the rows [*first, *last) to those j where a + j * step >= bound (atLeast) or
+// a + j * step < bound (not atLeast): along j either holds on one half-line.
+void KeepRows(std::int64_t a, std::int64_t step, std::int64_t bound, bool atLeast, std::int64_t *first,
+              std::int64_t *last)
+{
+    if (step == 0) {
+        if ((a >= bound) != atLeast)
+            *last = *first;
+        return;
+    }
+    // The first j with a + j * step >= bound when step > 0, the last one plus one when step < 0.
+    const std::int64_t edge = step > 0 ? -FloorDiv(a - bound, step) : FloorDiv(a - bound, -step) + 1;
+    if ((step > 0) == atLeast)
+        *first = std::max(*first, edge);
+    else
+        *last = std::min(*last, edge);
+}
+
+// Fills box columns [i1, i2) of rows [j1, j2) into out, as RotoZoom_Fill describes. Rows in
+// which no column of the window can sample the image (above and below the turned picture,
+// most of them) are zeroed straight away; the fill works out its runs on the others.
 void BoxFill_Window(BoxFill *fill, const RotoZoomPlan *plan, Uint16 *out, int outStride, int i1, int j1, int i2,
                     int j2)
 {
+    std::int64_t first = j1;
+    std::int64_t last = j2;
     if (plan->left >= plan->right || plan->top >= plan->bottom) {
-        for (int j = j1; j < j2; j++)
-            std::memset(out + (j - j1) * outStride, 0, static_cast<std::size_t>(i2 - i1) * sizeof(Uint16));
-        return;
+        last = first;
+    } else {
+        // Along a row a coordinate is largest and smallest at the window's end columns.
+        const std::int64_t u1 = static_cast<std::int64_t>(i1) * plan->dUc;
+        const std::int64_t u2 = static_cast<std::int64_t>(i2 - 1) * plan->dUc;
+        const std::int64_t v1 = static_cast<std::int64_t>(i1) * plan->dVc;
+        const std::int64_t v2 = static_cast<std::int64_t>(i2 - 1) * plan->dVc;
+        KeepRows(plan->u0 + std::max(u1, u2), plan->dUr, plan->left * FIXED_ONE, true, &first, &last);
+        KeepRows(plan->u0 + std::min(u1, u2), plan->dUr, plan->right * FIXED_ONE, false, &first, &last);
+        KeepRows(plan->v0 + std::max(v1, v2), plan->dVr, plan->top * FIXED_ONE, true, &first, &last);
+        KeepRows(plan->v0 + std::min(v1, v2), plan->dVr, plan->bottom * FIXED_ONE, false, &first, &last);
+        if (first >= last)
+            last = first = j2;
     }
-    fill->out = out;
+    const std::size_t rowBytes = static_cast<std::size_t>(i2 - i1) * sizeof(Uint16);
+    for (int j = j1; j < first; j++)
+        std::memset(out + (j - j1) * outStride, 0, rowBytes);
+    for (int j = static_cast<int>(last); j < j2; j++)
+        std::memset(out + (j - j1) * outStride, 0, rowBytes);
+    if (first >= last)
+        return;
+    const int top = static_cast<int>(first);
+    fill->out = out + (top - j1) * outStride;
     fill->outStride = outStride;
     fill->firstColumn = i1;
     fill->endColumn = i2;
-    fill->rows = j2 - j1;
-    AxisRun_Init(&fill->axisU, plan->u0 + j1 * static_cast<std::int64_t>(plan->dUr), plan->dUr, plan->dUc,
+    fill->rows = static_cast<int>(last) - top;
+    AxisRun_Init(&fill->axisU, plan->u0 + top * static_cast<std::int64_t>(plan->dUr), plan->dUr, plan->dUc,
                  plan->left * FIXED_ONE, plan->right * FIXED_ONE);
-    AxisRun_Init(&fill->axisV, plan->v0 + j1 * static_cast<std::int64_t>(plan->dVr), plan->dVr, plan->dVc,
+    AxisRun_Init(&fill->axisV, plan->v0 + top * static_cast<std::int64_t>(plan->dVr), plan->dVr, plan->dVc,
                  plan->top * FIXED_ONE, plan->bottom * FIXED_ONE);
     RotoZoom_FillBox(fill);
 }

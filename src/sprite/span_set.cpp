@@ -117,13 +117,23 @@ bool SameSpans(const Band &a, const Band &b)
 }
 
 // True when one span of the band holds columns [x1, x2): the band leaves nothing of them.
+// *from is then or otherwise the band's first span not left of x1. Inline in the walks:
+// most bands they meet hide the box.
+__attribute__((always_inline)) inline bool HidesColumns(const Band &band, int x1, int x2, const Span **from)
+{
+    const Span *span = band.spans;
+    const Span *const spansEnd = span + band.count;
+    // Spans left of the box leave no gap in it.
+    while (span != spansEnd && span->x2 <= x1)
+        span++;
+    *from = span;
+    return span != spansEnd && span->x1 <= x1 && span->x2 >= x2;
+}
+
 bool BandHides(const Band &band, int x1, int x2)
 {
-    const Span *spans = band.spans;
-    const Span *end = spans + band.count;
-    while (spans != end && spans->x2 <= x1)
-        spans++;
-    return spans != end && spans->x1 <= x1 && spans->x2 >= x2;
+    const Span *from;
+    return HidesColumns(band, x1, x2, &from);
 }
 
 // Adds columns [x1, x2) to a band; spans it overlaps or touches become one.
@@ -259,22 +269,12 @@ struct PartWriter {
     int groupBottom;
 };
 
-// True when the band hides columns [x1, x2) (as BandHides); otherwise writes the band's
-// gaps in them, rows [top, bottom), unless the room ran out before.
-inline bool WriteBandGaps(PartWriter *w, const Band &band, int x1, int x2, int top, int bottom)
+// Writes the gaps that spans [span, spansEnd) leave in columns [x1, x2), rows [top,
+// bottom), unless the room ran out before; `span` is the first span not left of x1.
+void WriteGaps(PartWriter *w, const Span *span, const Span *spansEnd, int x1, int x2, int top, int bottom)
 {
-    const Span *span = band.spans;
-    const Span *const spansEnd = span + band.count;
-    // Spans left of the box leave no gap in it.
-    while (span != spansEnd && span->x2 <= x1)
-        span++;
-    // Most bands under a higher sprite hide the whole width asked.
-    if (span != spansEnd && span->x1 <= x1 && span->x2 >= x2) {
-        w->groupCount = 0;
-        return true;
-    }
     if (w->overflow)
-        return false;
+        return;
     ScreenBox *const parts = w->parts;
     int count = w->count;
     const int first = count;
@@ -283,7 +283,7 @@ inline bool WriteBandGaps(PartWriter *w, const Band &band, int x1, int x2, int t
         if (gapEnd > x) {
             if (count == w->capacity) {
                 w->overflow = true;
-                return false;
+                return;
             }
             parts[count++] = {x, top, gapEnd, bottom};
         }
@@ -305,7 +305,6 @@ inline bool WriteBandGaps(PartWriter *w, const Band &band, int x1, int x2, int t
     }
     w->groupBottom = bottom;
     w->count = count;
-    return false;
 }
 
 // The walk's answer, as SpanSet_Uncovered returns it.
@@ -334,8 +333,15 @@ int SpanSet_Uncovered(const SpanSet *set, const ScreenBox &box, ScreenBox *parts
     PartWriter w = {parts, capacity, 0, false, 0, 0, 0};
     const Band *band = set->bands + FindBand(set, box.y1);
     const Band *const bandsEnd = set->bands + set->bandCount;
-    for (; band != bandsEnd && band->y1 < box.y2 && !w.overflow; band++)
-        WriteBandGaps(&w, *band, box.x1, box.x2, std::max(band->y1, box.y1), std::min(band->y2, box.y2));
+    for (; band != bandsEnd && band->y1 < box.y2 && !w.overflow; band++) {
+        const Span *span;
+        if (HidesColumns(*band, box.x1, box.x2, &span)) {
+            w.groupCount = 0;
+            continue;
+        }
+        WriteGaps(&w, span, band->spans + band->count, box.x1, box.x2, std::max(band->y1, box.y1),
+                  std::min(band->y2, box.y2));
+    }
     return FinishParts(w, box, extent);
 }
 
@@ -348,8 +354,13 @@ int SpanSet_AddUncovered(SpanSet *set, const ScreenBox &box, ScreenBox *parts, i
     // One walk: each band's gaps are written before the box goes into it.
     for (int k = FindBand(set, box.y1); k < set->bandCount && set->bands[k].y1 < box.y2; k++) {
         const Band &band = set->bands[k];
-        if (WriteBandGaps(&w, band, box.x1, box.x2, std::max(band.y1, box.y1), std::min(band.y2, box.y2)))
+        const Span *span;
+        if (HidesColumns(band, box.x1, box.x2, &span)) {
+            w.groupCount = 0;
             continue;
+        }
+        WriteGaps(&w, span, band.spans + band.count, box.x1, box.x2, std::max(band.y1, box.y1),
+                  std::min(band.y2, box.y2));
         if (set->bands[k].y1 < box.y1) {
             SplitBand(set, k, box.y1);
             k++;
