@@ -641,8 +641,9 @@ void KeepRows(std::int64_t a, std::int64_t step, std::int64_t bound, bool atLeas
 // Fills box columns [i1, i2) of rows [j1, j2) into out, as RotoZoom_Fill describes. Rows in
 // which no column of the window can sample the image (above and below the turned picture,
 // most of them) are zeroed straight away; the fill works out its runs on the others.
-void BoxFill_Window(BoxFill *fill, const RotoZoomPlan *plan, Uint16 *out, int outStride, int i1, int j1, int i2,
-                    int j2)
+// Out of line, so that the cross check can find the one caller of the pixel loop.
+__attribute__((noinline)) void BoxFill_Window(BoxFill *fill, const RotoZoomPlan *plan, Uint16 *out, int outStride,
+                                              int i1, int j1, int i2, int j2)
 {
     std::int64_t first = j1;
     std::int64_t last = j2;
