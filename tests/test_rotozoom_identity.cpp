@@ -158,24 +158,31 @@ void ExpectIdenticalFor(const RotoCase &c, SDL_Surface *image, const std::vector
 {
     SDL_Surface *expected = MakeSurface(c.screenW, c.screenH, 16);
     SDL_Surface *actual = MakeSurface(c.screenW, c.screenH, 16);
-    // With the vector gather where the CPU has one, and without it.
+    // With the vector gather where the CPU has one, and without it; with the fill's row
+    // state in 32-bit fields where it fits them, and always in 64-bit ones.
     const bool canGather = RotoZoom_AllowGather(true);
-    for (bool gather : {true, false}) {
-        if (!gather && !canGather)
-            break;
-        RotoZoom_AllowGather(gather);
-        int failures = 0;
-        for (float angle : angles) {
-            const std::string mismatch = Compare(c, image, angle, expected, actual);
-            if (!mismatch.empty()) {
-                ADD_FAILURE() << mismatch << (gather ? " (gathered)" : " (not gathered)");
-                // A broken renderer fails everywhere; a handful of reports is enough.
-                if (++failures == 5)
-                    break;
+    const bool narrowByDefault = RotoZoom_AllowNarrowState(true);
+    for (bool narrow : {true, false}) {
+        RotoZoom_AllowNarrowState(narrow);
+        for (bool gather : {true, false}) {
+            if (!gather && !canGather)
+                break;
+            RotoZoom_AllowGather(gather);
+            int failures = 0;
+            for (float angle : angles) {
+                const std::string mismatch = Compare(c, image, angle, expected, actual);
+                if (!mismatch.empty()) {
+                    ADD_FAILURE() << mismatch << (gather ? " (gathered" : " (not gathered")
+                                  << (narrow ? ", 32-bit state)" : ", 64-bit state)");
+                    // A broken renderer fails everywhere; a handful of reports is enough.
+                    if (++failures == 5)
+                        break;
+                }
             }
         }
     }
     RotoZoom_AllowGather(true);
+    RotoZoom_AllowNarrowState(narrowByDefault);
     SDL_FreeSurface(expected);
     SDL_FreeSurface(actual);
 }

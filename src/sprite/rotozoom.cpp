@@ -87,7 +87,7 @@ void RowQuotient_Init(RowQuotient *t, std::int64_t x, std::int64_t step, std::in
     t->remainderStep = step - t->quotientStep * divisor;
 }
 
-inline void RowQuotient_Step(RowQuotient *t)
+template <typename Quotient> inline void RowQuotient_Step(Quotient *t)
 {
     t->quotient += t->quotientStep;
     t->remainder += t->remainderStep;
@@ -110,6 +110,30 @@ struct AxisRun {
     RowQuotient fromHigh;
 };
 
+// The fill narrows its state to 32 bits where it fits on 32-bit CPUs; 64-bit ones measured
+// dearer with it (their addresses want the values widened again). Tests try both ways.
+bool narrowAllowed = sizeof(void *) < sizeof(std::int64_t);
+
+// The same state in 32-bit fields, for a window over whose rows every value fits them: on
+// 32-bit ARM each 64-bit addition and comparison takes two or three instructions.
+struct NarrowQuotient {
+    std::int32_t quotient;
+    std::int32_t remainder;
+    std::int32_t divisor;
+    std::int32_t quotientStep;
+    std::int32_t remainderStep;
+};
+
+struct NarrowAxisRun {
+    int direction;
+    std::int32_t rowStart;
+    std::int32_t rowStep;
+    std::int32_t low;
+    std::int32_t high;
+    NarrowQuotient fromLow;
+    NarrowQuotient fromHigh;
+};
+
 void AxisRun_Init(AxisRun *axis, std::int64_t rowStart, std::int64_t rowStep, std::int64_t columnStep,
                   std::int64_t low, std::int64_t high)
 {
@@ -126,10 +150,10 @@ void AxisRun_Init(AxisRun *axis, std::int64_t rowStart, std::int64_t rowStep, st
 }
 
 // Narrows [first, last) to the columns of the current row inside the axis's range.
-inline void AxisRun_Clip(const AxisRun *axis, std::int64_t *first, std::int64_t *last)
+template <typename Axis, typename Column> inline void AxisRun_Clip(const Axis *axis, Column *first, Column *last)
 {
-    std::int64_t begin;
-    std::int64_t end;
+    Column begin;
+    Column end;
     if (axis->direction > 0) {
         begin = -axis->fromLow.quotient;
         end = -axis->fromHigh.quotient;
@@ -148,13 +172,50 @@ inline void AxisRun_Clip(const AxisRun *axis, std::int64_t *first, std::int64_t 
         *last = end;
 }
 
-inline void AxisRun_Step(AxisRun *axis)
+template <typename Axis> inline void AxisRun_Step(Axis *axis)
 {
     axis->rowStart += axis->rowStep;
     if (axis->direction != 0) {
         RowQuotient_Step(&axis->fromLow);
         RowQuotient_Step(&axis->fromHigh);
     }
+}
+
+// The axis's state in 32-bit fields if every value it takes over the next `rows` rows
+// fits them with room for the sums worked out on the way; false otherwise.
+bool AxisRun_Narrow(const AxisRun *axis, std::int64_t rows, NarrowAxisRun *narrow)
+{
+    constexpr std::int64_t LIMIT = INT32_MAX / 4;
+    auto fits = [](std::int64_t value) { return value >= -LIMIT && value <= LIMIT; };
+    auto grows = [rows](std::int64_t start, std::int64_t step) {
+        const std::int64_t reach = (step < 0 ? -step : step) + 1;
+        return (start < 0 ? -start : start) + rows * reach;
+    };
+    if (rows > LIMIT || !fits(axis->rowStep) || !fits(axis->low) || !fits(axis->high) ||
+        !fits(grows(axis->rowStart, axis->rowStep)))
+        return false;
+    narrow->direction = axis->direction;
+    narrow->rowStart = static_cast<std::int32_t>(axis->rowStart);
+    narrow->rowStep = static_cast<std::int32_t>(axis->rowStep);
+    narrow->low = static_cast<std::int32_t>(axis->low);
+    narrow->high = static_cast<std::int32_t>(axis->high);
+    if (axis->direction == 0) {
+        narrow->fromLow = {};
+        narrow->fromHigh = {};
+        return true;
+    }
+    const RowQuotient *from[2] = {&axis->fromLow, &axis->fromHigh};
+    NarrowQuotient *to[2] = {&narrow->fromLow, &narrow->fromHigh};
+    for (int k = 0; k < 2; k++) {
+        const RowQuotient &q = *from[k];
+        // remainder + remainderStep < 2 * divisor must fit as well.
+        if (!fits(q.divisor) || !fits(q.quotientStep) || !fits(grows(q.quotient, q.quotientStep)))
+            return false;
+        *to[k] = {static_cast<std::int32_t>(q.quotient), static_cast<std::int32_t>(q.remainder),
+                  static_cast<std::int32_t>(q.divisor), static_cast<std::int32_t>(q.quotientStep),
+                  static_cast<std::int32_t>(q.remainderStep)};
+    }
+    return true;
 }
 
 // What the AVX2 gather of a box row needs that is the same for every row, worked out once
@@ -430,7 +491,8 @@ inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std:
 // the columns around it are zeroed in bulk and the run is sampled without per-pixel
 // tests. Kept out of line and free of floating point and 64-bit division: on the
 // handheld both are library calls.
-__attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill)
+template <typename Axis, typename Column>
+__attribute__((always_inline)) inline void FillBoxRows(BoxFill *fill, Axis *axisU, Axis *axisV)
 {
     const std::int32_t rows = fill->rows;
     const std::int32_t i1 = fill->firstColumn;
@@ -447,9 +509,11 @@ __attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill)
     // 323,000 to 404,000 instructions for the turned sprite in Thumb-2.)
     BoxFill local = *fill;
     fill = &local;
+    Axis localU = *axisU;
+    Axis localV = *axisV;
+    axisU = &localU;
+    axisV = &localV;
 #endif
-    AxisRun *axisU = &fill->axisU;
-    AxisRun *axisV = &fill->axisV;
     // With no rotation a box row reads one image row, every row has the same run, and
     // consecutive box rows that read the same image row are equal.
     const bool straight = dVc == 0 && fill->dUr == 0;
@@ -458,8 +522,8 @@ __attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill)
 
     for (std::int32_t j = 0; j < rows; j++) {
         Uint16 *out = firstOut + j * outStride;
-        std::int64_t first = i1;
-        std::int64_t last = i2;
+        Column first = i1;
+        Column last = i2;
         AxisRun_Clip(axisU, &first, &last);
         AxisRun_Clip(axisV, &first, &last);
         if (first >= last) {
@@ -475,8 +539,12 @@ __attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill)
                 std::memset(out + (end - i1), 0, static_cast<std::size_t>(i2 - end) * sizeof(Uint16));
             Uint16 *run = out + (begin - i1);
             // The first sampled position lies inside the image, so it fits 32 bits.
-            std::int32_t u = static_cast<std::int32_t>(axisU->rowStart + static_cast<std::int64_t>(begin) * dUc);
-            std::int32_t v = static_cast<std::int32_t>(axisV->rowStart + static_cast<std::int64_t>(begin) * dVc);
+            // The first sampled position lies inside the image, so it fits 32 bits: worked
+            // out modulo 2^32, any width of the state gives it exactly.
+            std::int32_t u = static_cast<std::int32_t>(static_cast<std::uint32_t>(axisU->rowStart) +
+                                                       static_cast<std::uint32_t>(begin) * static_cast<std::uint32_t>(dUc));
+            std::int32_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(axisV->rowStart) +
+                                                       static_cast<std::uint32_t>(begin) * static_cast<std::uint32_t>(dVc));
             if (straight) {
                 const Uint16 *source = image + (v >> FIXED_SHIFT) * stride;
                 if (source == lastSource && lastRow != nullptr) {
@@ -496,6 +564,17 @@ __attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill)
         AxisRun_Step(axisU);
         AxisRun_Step(axisV);
     }
+}
+
+// The fill with the axes' state as it was worked out, and with it narrowed to 32 bits.
+__attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill, AxisRun *axisU, AxisRun *axisV)
+{
+    FillBoxRows<AxisRun, std::int64_t>(fill, axisU, axisV);
+}
+
+__attribute__((noinline)) void RotoZoom_FillBox(BoxFill *fill, NarrowAxisRun *axisU, NarrowAxisRun *axisV)
+{
+    FillBoxRows<NarrowAxisRun, std::int32_t>(fill, axisU, axisV);
 }
 
 } // namespace
@@ -577,6 +656,13 @@ bool RotoZoom_Plan(const SDL_Surface *screen, const Sprite *sprite, RotoZoomPlan
     plan->box.x2 = std::min<int>(plan->destX + n, clip.x + clip.w);
     plan->box.y2 = std::min<int>(plan->destY + n, clip.y + clip.h);
     return true;
+}
+
+bool RotoZoom_AllowNarrowState(bool allowed)
+{
+    const bool was = narrowAllowed;
+    narrowAllowed = allowed;
+    return was;
 }
 
 bool RotoZoom_AllowGather(bool allowed)
@@ -679,7 +765,13 @@ __attribute__((noinline)) void BoxFill_Window(BoxFill *fill, const RotoZoomPlan 
                  plan->left * FIXED_ONE, plan->right * FIXED_ONE);
     AxisRun_Init(&fill->axisV, plan->v0 + top * static_cast<std::int64_t>(plan->dVr), plan->dVr, plan->dVc,
                  plan->top * FIXED_ONE, plan->bottom * FIXED_ONE);
-    RotoZoom_FillBox(fill);
+    NarrowAxisRun narrowU;
+    NarrowAxisRun narrowV;
+    if (narrowAllowed && AxisRun_Narrow(&fill->axisU, fill->rows, &narrowU) &&
+        AxisRun_Narrow(&fill->axisV, fill->rows, &narrowV))
+        RotoZoom_FillBox(fill, &narrowU, &narrowV);
+    else
+        RotoZoom_FillBox(fill, &fill->axisU, &fill->axisV);
 }
 
 } // namespace

@@ -108,6 +108,10 @@ void RotoZoom_Fill(const RotoZoomPlan *plan, const SDL_Surface *image, Uint16 *o
 // Lets the fill gather samples with AVX2 where the CPU has it (the default), or not, so
 // that tests can hold both ways to the same pixels; true if this CPU has the gather.
 bool RotoZoom_AllowGather(bool allowed);
+// Lets the fill keep its row state in 32-bit fields where the values fit (the default on
+// 32-bit CPUs), or not, so that tests can hold both to the same pixels; returns the
+// previous setting.
+bool RotoZoom_AllowNarrowState(bool allowed);
 
 // Samples the part of the box that covers `part` (inside plan->box) straight onto the
 // screen; false if the image or the screen could not be read or written.
