@@ -78,13 +78,15 @@ std::int64_t FloorDiv(std::int64_t x, std::int64_t divisor)
     return q;
 }
 
-void RowQuotient_Init(RowQuotient *t, std::int64_t x, std::int64_t step, std::int64_t divisor)
+// The step's own quotient and remainder come worked out: both bounds of an axis share them.
+void RowQuotient_Init(RowQuotient *t, std::int64_t x, std::int64_t divisor, std::int64_t quotientStep,
+                      std::int64_t remainderStep)
 {
     t->divisor = divisor;
     t->quotient = FloorDiv(x, divisor);
     t->remainder = x - t->quotient * divisor;
-    t->quotientStep = FloorDiv(step, divisor);
-    t->remainderStep = step - t->quotientStep * divisor;
+    t->quotientStep = quotientStep;
+    t->remainderStep = remainderStep;
 }
 
 template <typename Quotient> inline void RowQuotient_Step(Quotient *t)
@@ -144,8 +146,10 @@ void AxisRun_Init(AxisRun *axis, std::int64_t rowStart, std::int64_t rowStep, st
     axis->high = high;
     const std::int64_t divisor = columnStep > 0 ? columnStep : -columnStep;
     if (divisor != 0) {
-        RowQuotient_Init(&axis->fromLow, rowStart - low, rowStep, divisor);
-        RowQuotient_Init(&axis->fromHigh, rowStart - high, rowStep, divisor);
+        const std::int64_t quotientStep = FloorDiv(rowStep, divisor);
+        const std::int64_t remainderStep = rowStep - quotientStep * divisor;
+        RowQuotient_Init(&axis->fromLow, rowStart - low, divisor, quotientStep, remainderStep);
+        RowQuotient_Init(&axis->fromHigh, rowStart - high, divisor, quotientStep, remainderStep);
     }
 }
 
