@@ -2,6 +2,7 @@
 // their per-sprite alpha, and the rotate-and-scale renderer with its guards.
 #include <spritefw/sprite_base.h>
 #include "sprite/sprite_internal.h"
+#include "sprite/sprite_render_internal.h"
 #include "rotozoom_oracle.h"
 #include "test_support.h"
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -219,6 +221,57 @@ protected:
 };
 
 // ---- Trig tables ----
+
+// The pass's straight copy of an opaque sprite's visible part, for every row width the
+// inline moves take (each size class and its edges), the widths past them that go to the
+// C library, and odd and even places in picture and screen: the part's pixels are the
+// picture's, pixel for pixel, and no pixel around the part changes.
+TEST(PlainCopyPart, EveryWidthCopiesThePartsPixelsAndNothingElse)
+{
+    std::mt19937 random(99);
+    SDL_Surface *image = SDL_CreateRGBSurface(SDL_SWSURFACE, 300, 6, 16, 0xf800, 0x07e0, 0x001f, 0);
+    SDL_Surface *screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 8, 16, 0xf800, 0x07e0, 0x001f, 0);
+    ASSERT_TRUE(image != nullptr && screen != nullptr);
+    for (int y = 0; y < image->h; y++)
+        for (int x = 0; x < image->w; x++)
+            Test_SetPixel16(image, x, y, static_cast<Uint16>(random() | 1u));
+    Sprite sprite{};
+    sprite.image = image;
+    std::vector<int> widths;
+    for (int w = 1; w <= 70; w++)
+        widths.push_back(w);
+    for (int w : {127, 128, 129, 200, 255})
+        widths.push_back(w);
+    for (int w : widths) {
+        for (int shift = 0; shift < 4; shift++) {
+            const int srcX = shift & 1 ? 3 : 2;
+            const int x1 = shift & 2 ? 11 : 10;
+            const int rows = 1 + w % 4;
+            for (int y = 0; y < screen->h; y++)
+                for (int x = 0; x < screen->w; x++)
+                    Test_SetPixel16(screen, x, y, static_cast<Uint16>(0x1234 ^ (x * 31 + y)));
+            // A blit whose box starts at (x1, 1), drawn from picture pixel (srcX, 1) on.
+            PlainBlit blit{};
+            blit.drawn = true;
+            blit.exact = true;
+            blit.srcX = srcX;
+            blit.srcY = 1;
+            blit.box = {x1, 1, x1 + w, 1 + rows};
+            Plain_CopyPart(screen, &sprite, blit, blit.box);
+            for (int y = 0; y < screen->h; y++)
+                for (int x = 0; x < screen->w; x++) {
+                    const bool inside = x >= x1 && x < x1 + w && y >= 1 && y < 1 + rows;
+                    const Uint16 want = inside ? Test_GetPixel16(image, srcX + x - x1, y)
+                                               : static_cast<Uint16>(0x1234 ^ (x * 31 + y));
+                    ASSERT_EQ(Test_GetPixel16(screen, x, y), want)
+                        << "width " << w << ", rows " << rows << ", picture x " << srcX << ", screen x " << x1
+                        << ": pixel (" << x << "," << y << ")";
+                }
+        }
+    }
+    SDL_FreeSurface(image);
+    SDL_FreeSurface(screen);
+}
 
 TEST(TrigTables, EveryEntryIsTheTruncatedProductComputedInDouble)
 {

@@ -74,6 +74,56 @@ namespace {
 // the compiler does not turn it back into such a call.
 void *(*volatile rowCopy)(void *, const void *, std::size_t) = std::memcpy;
 
+#if defined(__x86_64__) || defined(__aarch64__)
+#define PLAIN_SHORT_ROWS 1
+// Most visible parts are narrow, and the C library's copy costs as much again as a short
+// row's bytes in its call and size tests: rows of at most this many bytes are moved inline.
+constexpr std::size_t SHORT_ROW_BYTES = 64;
+
+// N bytes as one load and one store: these CPUs read and write unaligned words.
+template <std::size_t N> inline void MoveBytes(Uint8 *to, const Uint8 *from)
+{
+    unsigned char word[N];
+    std::memcpy(word, from, N);
+    std::memcpy(to, word, N);
+}
+
+// Rows of `bytes` bytes, N <= bytes <= 2N (FOUR: 2N < bytes <= 4N), as two (four) moves
+// of N bytes that overlap where the row is shorter than they are.
+template <std::size_t N, bool FOUR>
+void CopyShortRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from, std::ptrdiff_t fromPitch, std::size_t bytes,
+                   int rows)
+{
+    const std::size_t last = bytes - N;
+    for (; rows > 0; rows--) {
+        MoveBytes<N>(to, from);
+        if (FOUR) {
+            MoveBytes<N>(to + N, from + N);
+            MoveBytes<N>(to + last - N, from + last - N);
+        }
+        MoveBytes<N>(to + last, from + last);
+        from += fromPitch;
+        to += toPitch;
+    }
+}
+
+// Rows of 2 to SHORT_ROW_BYTES bytes, by the moves that fit their size.
+void CopyShortRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from, std::ptrdiff_t fromPitch, std::size_t bytes,
+                   int rows)
+{
+    if (bytes < 4)
+        CopyShortRows<2, false>(to, toPitch, from, fromPitch, bytes, rows);
+    else if (bytes < 8)
+        CopyShortRows<4, false>(to, toPitch, from, fromPitch, bytes, rows);
+    else if (bytes < 16)
+        CopyShortRows<8, false>(to, toPitch, from, fromPitch, bytes, rows);
+    else if (bytes <= 32)
+        CopyShortRows<16, false>(to, toPitch, from, fromPitch, bytes, rows);
+    else
+        CopyShortRows<16, true>(to, toPitch, from, fromPitch, bytes, rows);
+}
+#endif
+
 } // namespace
 
 void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &blit, const ScreenBox &part)
@@ -90,6 +140,12 @@ void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &
                         static_cast<std::ptrdiff_t>(blit.srcX + part.x1 - blit.box.x1) * 2;
     Uint8 *to = static_cast<Uint8 *>(screen->pixels) + static_cast<std::ptrdiff_t>(part.y1) * toPitch +
                 static_cast<std::ptrdiff_t>(part.x1) * 2;
+#if defined(PLAIN_SHORT_ROWS)
+    if (bytes <= SHORT_ROW_BYTES) {
+        CopyShortRows(to, toPitch, from, fromPitch, bytes, part.y2 - part.y1);
+        return;
+    }
+#endif
     for (int rows = part.y2 - part.y1; rows > 0; rows--) {
         copy(to, from, bytes);
         from += fromPitch;
