@@ -122,6 +122,60 @@ void CopyShortRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from, std::pt
     else
         CopyShortRows<16, true>(to, toPitch, from, fromPitch, bytes, rows);
 }
+#elif defined(__arm__)
+#define PLAIN_SHORT_ROWS 1
+// 32-bit ARM (ARMv5 above all) cannot read a word at a halfword address, and the C
+// library's copy of a short row is mostly its call and size tests: rows of up to 32
+// pixels go as that many halfword moves. (Eight moves a turn in a loop measured dearer:
+// 200,693 instructions for the 63-sprite frame on armel against 188,421.)
+constexpr std::size_t SHORT_ROW_BYTES = 64;
+
+void CopyShortRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from, std::ptrdiff_t fromPitch, std::size_t bytes,
+                   int rows)
+{
+    const int pixels = static_cast<int>(bytes / 2);
+    for (; rows > 0; rows--) {
+        const Uint16 *f = reinterpret_cast<const Uint16 *>(from);
+        Uint16 *t = reinterpret_cast<Uint16 *>(to);
+        // Each case moves its pixel and falls through to the next.
+        switch (pixels) {
+        case 32: t[31] = f[31]; [[fallthrough]];
+        case 31: t[30] = f[30]; [[fallthrough]];
+        case 30: t[29] = f[29]; [[fallthrough]];
+        case 29: t[28] = f[28]; [[fallthrough]];
+        case 28: t[27] = f[27]; [[fallthrough]];
+        case 27: t[26] = f[26]; [[fallthrough]];
+        case 26: t[25] = f[25]; [[fallthrough]];
+        case 25: t[24] = f[24]; [[fallthrough]];
+        case 24: t[23] = f[23]; [[fallthrough]];
+        case 23: t[22] = f[22]; [[fallthrough]];
+        case 22: t[21] = f[21]; [[fallthrough]];
+        case 21: t[20] = f[20]; [[fallthrough]];
+        case 20: t[19] = f[19]; [[fallthrough]];
+        case 19: t[18] = f[18]; [[fallthrough]];
+        case 18: t[17] = f[17]; [[fallthrough]];
+        case 17: t[16] = f[16]; [[fallthrough]];
+        case 16: t[15] = f[15]; [[fallthrough]];
+        case 15: t[14] = f[14]; [[fallthrough]];
+        case 14: t[13] = f[13]; [[fallthrough]];
+        case 13: t[12] = f[12]; [[fallthrough]];
+        case 12: t[11] = f[11]; [[fallthrough]];
+        case 11: t[10] = f[10]; [[fallthrough]];
+        case 10: t[9] = f[9]; [[fallthrough]];
+        case 9: t[8] = f[8]; [[fallthrough]];
+        case 8: t[7] = f[7]; [[fallthrough]];
+        case 7: t[6] = f[6]; [[fallthrough]];
+        case 6: t[5] = f[5]; [[fallthrough]];
+        case 5: t[4] = f[4]; [[fallthrough]];
+        case 4: t[3] = f[3]; [[fallthrough]];
+        case 3: t[2] = f[2]; [[fallthrough]];
+        case 2: t[1] = f[1]; [[fallthrough]];
+        default: t[0] = f[0];
+        }
+        from += fromPitch;
+        to += toPitch;
+    }
+}
 #endif
 
 } // namespace
