@@ -74,13 +74,14 @@ namespace {
 // the compiler does not turn it back into such a call.
 void *(*volatile rowCopy)(void *, const void *, std::size_t) = std::memcpy;
 
-#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__x86_64__) || defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FEATURE_UNALIGNED))
 #define PLAIN_SHORT_ROWS 1
 // Most visible parts are narrow, and the C library's copy costs as much again as a short
 // row's bytes in its call and size tests: rows of at most this many bytes are moved inline.
 constexpr std::size_t SHORT_ROW_BYTES = 64;
 
-// N bytes as one load and one store: these CPUs read and write unaligned words.
+// N bytes as one load and one store: these CPUs read and write unaligned words (ARMv7 and
+// later a word at a time).
 template <std::size_t N> inline void MoveBytes(Uint8 *to, const Uint8 *from)
 {
     unsigned char word[N];
@@ -124,7 +125,7 @@ void CopyShortRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from, std::pt
 }
 #elif defined(__arm__)
 #define PLAIN_SHORT_ROWS 1
-// 32-bit ARM (ARMv5 above all) cannot read a word at a halfword address, and the C
+// ARMv5 cannot read a word at a halfword address, and the C
 // library's copy of a short row is mostly its call and size tests: rows of up to 32
 // pixels go as that many halfword moves. (Eight moves a turn in a loop measured dearer:
 // 200,693 instructions for the 63-sprite frame on armel against 188,421.)
