@@ -80,53 +80,21 @@ TEST(SpanSet, UncoveredPartsMatchABitmapOverRandomRectangles)
             const std::vector<ScreenBox> got(parts.begin(), parts.begin() + count);
             ASSERT_TRUE(PartsAreTheUncoveredPixels(covered, query, got, extent)) << "round " << round << " step " << step;
 
+            // Every other box is asked for while it is added: its parts are what the set
+            // left uncovered before it went in.
             const ScreenBox added = RandomBox(random, bounds, largest);
-            SpanSet_Add(set, added);
-            for (int y = added.y1; y < added.y2; y++)
-                for (int x = added.x1; x < added.x2; x++)
-                    covered.at(x, y) = 1;
-        }
-    }
-    SpanSet_Destroy(set);
-}
-
-TEST(SpanSet, AddingWhileAskingGivesThePartsUncoveredBeforeAndCoversTheBox)
-{
-    SpanSet *set = SpanSet_Create(WIDTH, HEIGHT);
-    ASSERT_NE(set, nullptr);
-    std::mt19937 random(777);
-    std::vector<ScreenBox> parts(4096);
-    for (int round = 0; round < 40; round++) {
-        const ScreenBox bounds = round % 3 == 0 ? RandomBox(random, {0, 0, WIDTH, HEIGHT}, WIDTH)
-                                                : ScreenBox{0, 0, WIDTH, HEIGHT};
-        SpanSet_Clear(set, bounds);
-        Bitmap covered;
-        const int largest = round % 2 == 0 ? 160 : 12;
-        for (int step = 0; step < 120; step++) {
-            // Boxes that are added while asked, and now and then one added the plain way,
-            // so that both kinds of addition meet in one set.
-            const ScreenBox added = RandomBox(random, bounds, largest);
-            if (step % 5 == 4) {
+            if (step % 2 == 0) {
                 SpanSet_Add(set, added);
             } else {
-                ScreenBox extent = {};
-                const int count =
-                    SpanSet_AddUncovered(set, added, parts.data(), static_cast<int>(parts.size()), &extent);
-                ASSERT_GE(count, 0);
-                const std::vector<ScreenBox> got(parts.begin(), parts.begin() + count);
-                ASSERT_TRUE(PartsAreTheUncoveredPixels(covered, added, got, extent))
-                    << "round " << round << " step " << step;
+                const int before = SpanSet_AddUncovered(set, added, parts.data(), static_cast<int>(parts.size()), &extent);
+                ASSERT_GE(before, 0);
+                const std::vector<ScreenBox> uncovered(parts.begin(), parts.begin() + before);
+                ASSERT_TRUE(PartsAreTheUncoveredPixels(covered, added, uncovered, extent))
+                    << "round " << round << " step " << step << ", asked while added";
             }
             for (int y = added.y1; y < added.y2; y++)
                 for (int x = added.x1; x < added.x2; x++)
                     covered.at(x, y) = 1;
-            // The set now holds the box: a query over a random box sees exactly the bitmap.
-            const ScreenBox query = RandomBox(random, bounds, largest * 2);
-            ScreenBox extent = {};
-            const int count = SpanSet_Uncovered(set, query, parts.data(), static_cast<int>(parts.size()), &extent);
-            ASSERT_GE(count, 0);
-            const std::vector<ScreenBox> got(parts.begin(), parts.begin() + count);
-            ASSERT_TRUE(PartsAreTheUncoveredPixels(covered, query, got, extent)) << "round " << round << " step " << step;
         }
     }
     SpanSet_Destroy(set);

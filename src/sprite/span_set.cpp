@@ -130,12 +130,6 @@ __attribute__((always_inline)) inline bool HidesColumns(const Band &band, int x1
     return span != spansEnd && span->x1 <= x1 && span->x2 >= x2;
 }
 
-bool BandHides(const Band &band, int x1, int x2)
-{
-    const Span *from;
-    return HidesColumns(band, x1, x2, &from);
-}
-
 // Adds columns [x1, x2) to a band; spans it overlaps or touches become one.
 void AddSpan(Band *band, int x1, int x2)
 {
@@ -222,28 +216,9 @@ void SpanSet_Clear(SpanSet *set, const ScreenBox &bounds)
 
 void SpanSet_Add(SpanSet *set, const ScreenBox &box)
 {
-    const unsigned addition = ++set->additions;
-    // A band that already hides the box's columns stays as it is, unsplit: only the
-    // others change, and only they can come to equal a neighbour.
-    int firstChanged = -1;
-    int lastChanged = -1;
-    for (int k = FindBand(set, box.y1); k < set->bandCount && set->bands[k].y1 < box.y2; k++) {
-        if (BandHides(set->bands[k], box.x1, box.x2))
-            continue;
-        if (set->bands[k].y1 < box.y1) {
-            SplitBand(set, k, box.y1);
-            k++;
-        }
-        if (set->bands[k].y2 > box.y2)
-            SplitBand(set, k, box.y2);
-        AddSpan(&set->bands[k], box.x1, box.x2);
-        set->bands[k].changed = addition;
-        if (firstChanged < 0)
-            firstChanged = k;
-        lastChanged = k;
-    }
-    if (firstChanged >= 0)
-        JoinChangedBands(set, firstChanged, lastChanged, addition);
+    // The walk that also asks, given no room for parts.
+    ScreenBox extent;
+    SpanSet_AddUncovered(set, box, nullptr, 0, &extent);
 }
 
 bool SpanSet_CoversAll(const SpanSet *set, const ScreenBox &bounds)
@@ -351,7 +326,9 @@ int SpanSet_AddUncovered(SpanSet *set, const ScreenBox &box, ScreenBox *parts, i
     const unsigned addition = ++set->additions;
     int firstChanged = -1;
     int lastChanged = -1;
-    // One walk: each band's gaps are written before the box goes into it.
+    // One walk: each band's gaps are written before the box goes into it. A band that
+    // already hides the box's columns stays as it is, unsplit: only the others change, and
+    // only they can come to equal a neighbour.
     for (int k = FindBand(set, box.y1); k < set->bandCount && set->bands[k].y1 < box.y2; k++) {
         const Band &band = set->bands[k];
         const Span *span;
