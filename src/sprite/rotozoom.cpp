@@ -136,8 +136,14 @@ struct NarrowAxisRun {
     NarrowQuotient fromHigh;
 };
 
+// floor(rowStep / |columnStep|), the same for every window of a sprite: worked out once.
+std::int64_t AxisRun_StepQuotient(std::int64_t rowStep, std::int64_t columnStep)
+{
+    return columnStep != 0 ? FloorDiv(rowStep, columnStep > 0 ? columnStep : -columnStep) : 0;
+}
+
 void AxisRun_Init(AxisRun *axis, std::int64_t rowStart, std::int64_t rowStep, std::int64_t columnStep,
-                  std::int64_t low, std::int64_t high)
+                  std::int64_t quotientStep, std::int64_t low, std::int64_t high)
 {
     axis->direction = columnStep > 0 ? 1 : (columnStep < 0 ? -1 : 0);
     axis->rowStart = rowStart;
@@ -146,7 +152,6 @@ void AxisRun_Init(AxisRun *axis, std::int64_t rowStart, std::int64_t rowStep, st
     axis->high = high;
     const std::int64_t divisor = columnStep > 0 ? columnStep : -columnStep;
     if (divisor != 0) {
-        const std::int64_t quotientStep = FloorDiv(rowStep, divisor);
         const std::int64_t remainderStep = rowStep - quotientStep * divisor;
         RowQuotient_Init(&axis->fromLow, rowStart - low, divisor, quotientStep, remainderStep);
         RowQuotient_Init(&axis->fromHigh, rowStart - high, divisor, quotientStep, remainderStep);
@@ -251,6 +256,8 @@ struct BoxFill {
     std::int32_t dUc, dVc, dUr, dVr;
     AxisRun axisU;
     AxisRun axisV;
+    std::int64_t stepQuotientU; // AxisRun_StepQuotient of each axis, for every window
+    std::int64_t stepQuotientV;
     // Pixel columns, rows and the stride fit 16-bit lanes, so samples can be addressed
     // four at a time; with shortIndexes every image index fits 16 bits as well.
     bool packedAddressing;
@@ -490,6 +497,46 @@ inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std:
     }
 }
 
+#if defined(__x86_64__) || defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FEATURE_UNALIGNED))
+// N zero bytes in one store: these CPUs write unaligned words.
+template <std::size_t N> inline void StoreZeros(Uint8 *to)
+{
+    const unsigned char zeros[N] = {};
+    std::memcpy(to, zeros, N);
+}
+#endif
+
+// `pixels` black pixels. Most margins and cut rows of a turned box are short, and the C
+// library's fill of a few bytes is mostly its call: up to 16 pixels go as two overlapping
+// stores where the CPU writes unaligned words.
+inline void ClearPixels(Uint16 *out, std::int32_t pixels)
+{
+#if defined(__x86_64__) || defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FEATURE_UNALIGNED))
+    Uint8 *to = reinterpret_cast<Uint8 *>(out);
+    const std::size_t bytes = static_cast<std::size_t>(pixels) * sizeof(Uint16);
+    if (bytes >= 16 && bytes <= 32) {
+        StoreZeros<16>(to);
+        StoreZeros<16>(to + bytes - 16);
+        return;
+    }
+    if (bytes >= 8 && bytes < 16) {
+        StoreZeros<8>(to);
+        StoreZeros<8>(to + bytes - 8);
+        return;
+    }
+    if (bytes >= 4 && bytes < 8) {
+        StoreZeros<4>(to);
+        StoreZeros<4>(to + bytes - 4);
+        return;
+    }
+    if (bytes == 2) {
+        StoreZeros<2>(to);
+        return;
+    }
+#endif
+    std::memset(out, 0, static_cast<std::size_t>(pixels) * sizeof(Uint16));
+}
+
 // Fills a window of the box, row by row. Per row the columns whose samples lie inside
 // both the source rectangle and the image form one run; it is found by additions only,
 // the columns around it are zeroed in bulk and the run is sampled without per-pixel
@@ -693,6 +740,8 @@ void BoxFill_Begin(BoxFill *fill, GatherPlan *gather, const RotoZoomPlan *plan, 
     fill->dVc = plan->dVc;
     fill->dUr = plan->dUr;
     fill->dVr = plan->dVr;
+    fill->stepQuotientU = AxisRun_StepQuotient(plan->dUr, plan->dUc);
+    fill->stepQuotientV = AxisRun_StepQuotient(plan->dVr, plan->dVc);
     fill->packedAddressing = image->w <= INT16_MAX && image->h <= INT16_MAX && fill->imageStride <= INT16_MAX;
     fill->shortIndexes = static_cast<std::int64_t>(fill->imageStride) * image->h <= UINT16_MAX + 1;
     fill->gatherLimit = -1;
@@ -718,6 +767,18 @@ void KeepRows(std::int64_t a, std::int64_t step, std::int64_t bound, bool atLeas
     if (step == 0) {
         if ((a >= bound) != atLeast)
             *last = *first;
+        return;
+    }
+    // Along j the rows that hold are a half-line: where both end rows hold, all do, and
+    // where neither does, none does; only a window that an edge crosses needs the division.
+    if (*first >= *last)
+        return;
+    const bool firstHolds = (a + *first * step >= bound) == atLeast;
+    const bool lastHolds = (a + (*last - 1) * step >= bound) == atLeast;
+    if (firstHolds && lastHolds)
+        return;
+    if (!firstHolds && !lastHolds) {
+        *last = *first;
         return;
     }
     // The first j with a + j * step >= bound when step > 0, the last one plus one when step < 0.
@@ -752,11 +813,10 @@ __attribute__((noinline)) void BoxFill_Window(BoxFill *fill, const RotoZoomPlan 
         if (first >= last)
             last = first = j2;
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(i2 - i1) * sizeof(Uint16);
     for (int j = j1; j < first; j++)
-        std::memset(out + (j - j1) * outStride, 0, rowBytes);
+        ClearPixels(out + (j - j1) * outStride, i2 - i1);
     for (int j = static_cast<int>(last); j < j2; j++)
-        std::memset(out + (j - j1) * outStride, 0, rowBytes);
+        ClearPixels(out + (j - j1) * outStride, i2 - i1);
     if (first >= last)
         return;
     const int top = static_cast<int>(first);
@@ -766,9 +826,9 @@ __attribute__((noinline)) void BoxFill_Window(BoxFill *fill, const RotoZoomPlan 
     fill->endColumn = i2;
     fill->rows = static_cast<int>(last) - top;
     AxisRun_Init(&fill->axisU, plan->u0 + top * static_cast<std::int64_t>(plan->dUr), plan->dUr, plan->dUc,
-                 plan->left * FIXED_ONE, plan->right * FIXED_ONE);
+                 fill->stepQuotientU, plan->left * FIXED_ONE, plan->right * FIXED_ONE);
     AxisRun_Init(&fill->axisV, plan->v0 + top * static_cast<std::int64_t>(plan->dVr), plan->dVr, plan->dVc,
-                 plan->top * FIXED_ONE, plan->bottom * FIXED_ONE);
+                 fill->stepQuotientV, plan->top * FIXED_ONE, plan->bottom * FIXED_ONE);
     NarrowAxisRun narrowU;
     NarrowAxisRun narrowV;
     if (narrowAllowed && AxisRun_Narrow(&fill->axisU, fill->rows, &narrowU) &&
