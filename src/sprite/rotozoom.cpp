@@ -497,7 +497,7 @@ inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std:
     }
 }
 
-#if defined(__x86_64__) || defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FEATURE_UNALIGNED))
+#if defined(SPRITEFW_UNALIGNED_WORDS)
 // N zero bytes in one store: these CPUs write unaligned words.
 template <std::size_t N> inline void StoreZeros(Uint8 *to)
 {
@@ -506,12 +506,12 @@ template <std::size_t N> inline void StoreZeros(Uint8 *to)
 }
 #endif
 
-// `pixels` black pixels. Most margins and cut rows of a turned box are short, and the C
-// library's fill of a few bytes is mostly its call: up to 16 pixels go as two overlapping
-// stores where the CPU writes unaligned words.
+// `pixels` black pixels, a row of a window that no column of it samples. Such rows are
+// mostly short, and the C library's fill of a few bytes is mostly its call: up to 16 pixels
+// go as two overlapping stores where the CPU writes unaligned words.
 inline void ClearPixels(Uint16 *out, std::int32_t pixels)
 {
-#if defined(__x86_64__) || defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FEATURE_UNALIGNED))
+#if defined(SPRITEFW_UNALIGNED_WORDS)
     Uint8 *to = reinterpret_cast<Uint8 *>(out);
     const std::size_t bytes = static_cast<std::size_t>(pixels) * sizeof(Uint16);
     if (bytes >= 16 && bytes <= 32) {
@@ -758,7 +758,6 @@ void BoxFill_Begin(BoxFill *fill, GatherPlan *gather, const RotoZoomPlan *plan, 
 #endif
 }
 
-// Fills box columns [i1, i2) of rows [j1, j2) into out, as RotoZoom_Fill describes.
 // Narrows the rows [*first, *last) to those j where a + j * step >= bound (atLeast) or
 // a + j * step < bound (not atLeast): along j either holds on one half-line.
 void KeepRows(std::int64_t a, std::int64_t step, std::int64_t bound, bool atLeast, std::int64_t *first,

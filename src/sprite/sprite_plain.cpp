@@ -74,7 +74,7 @@ namespace {
 // the compiler does not turn it back into such a call.
 void *(*volatile rowCopy)(void *, const void *, std::size_t) = std::memcpy;
 
-#if defined(__x86_64__) || defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FEATURE_UNALIGNED))
+#if defined(SPRITEFW_UNALIGNED_WORDS)
 #define PLAIN_SHORT_ROWS 1
 // Most visible parts are narrow, and the C library's copy costs as much again as a short
 // row's bytes in its call and size tests: rows of at most this many bytes are moved inline.

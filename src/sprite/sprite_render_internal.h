@@ -7,6 +7,12 @@
 #include <SDL.h>
 #include <cstdint>
 
+// CPUs that read and write a word at any byte address (ARMv7 and later: a word at a time),
+// where a few overlapping word moves beat a call of the C library's copy or fill.
+#if defined(__x86_64__) || defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FEATURE_UNALIGNED))
+#define SPRITEFW_UNALIGNED_WORDS 1
+#endif
+
 // A half-open rectangle of screen pixels: columns [x1, x2), rows [y1, y2).
 struct ScreenBox {
     int x1;
