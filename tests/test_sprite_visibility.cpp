@@ -3,6 +3,7 @@
 // frame that reaches the display compared pixel for pixel.
 #include <spritefw/sprite_base.h>
 #include "sprite/sprite_internal.h"
+#include "sprite/sprite_render_internal.h"
 #include <spritefw/text.h>
 #include "painter_oracle.h"
 #include "test_support.h"
@@ -117,7 +118,7 @@ protected:
     // Two equal pictures, one for the pass and one for the reference, so that each
     // renderer changes the alpha of its own.
     void AddPicture(int w, int h, int depth, Uint32 amask, const std::function<void(SDL_Surface *)> &prepare,
-                    std::mt19937 &random)
+                    std::mt19937 &random, int pitch = 0)
     {
         const SDL_PixelFormat *f = screen->format;
         const Uint32 r = depth == 16 ? f->Rmask : 0x00ff0000u;
@@ -126,7 +127,13 @@ protected:
         const std::uint32_t seed = random();
         SDL_Surface *pair[2];
         for (SDL_Surface *&s : pair) {
-            s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, depth, r, g, b, amask);
+            if (pitch == 0) {
+                s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, depth, r, g, b, amask);
+            } else {
+                // The game's own pixels, rows packed at a pitch SDL would not choose.
+                pixelBuffers.emplace_back(static_cast<std::size_t>(pitch * h));
+                s = SDL_CreateRGBSurfaceFrom(pixelBuffers.back().data(), w, h, depth, pitch, r, g, b, amask);
+            }
             ASSERT_NE(s, nullptr);
             std::mt19937 pixels(seed);
             for (int y = 0; y < h; y++) {
@@ -166,6 +173,8 @@ protected:
         AddPicture(50, 70, 16, 0, keyedTranslucent, random);
         AddPicture(64, 64, 32, 0, none, random);
         AddPicture(64, 64, 32, 0xff000000u, perPixel, random);
+        // Rows 90 bytes apart: every other one lies two bytes off a word.
+        AddPicture(45, 90, 16, 0, none, random, 90);
         SDL_FillRect(screen, nullptr, 0);
     }
 
@@ -217,7 +226,8 @@ protected:
         return s;
     }
 
-    void CheckRandomFrames(std::uint32_t seed, int frames);
+    // Returns how many pictures the frames copied shifted.
+    int CheckRandomFrames(std::uint32_t seed, int frames);
 
     int screenW = SCREEN_W;
     int screenH = SCREEN_H;
@@ -226,6 +236,7 @@ protected:
     ScopedTempDir dir;
     PainterText reference = {};
     std::vector<SDL_Surface *> surfaces;
+    std::vector<std::vector<Uint8>> pixelBuffers;
     std::vector<SDL_Surface *> pictures;
     std::vector<SDL_Surface *> referencePictures;
 };
@@ -270,12 +281,27 @@ constexpr int FRAMES_PER_PART = 500;
 constexpr int FRAMES_PER_PART = 500;
 #endif
 
+// Sets when the pass copies pictures shifted, for one test.
+struct ShiftedCopiesFor {
+    explicit ShiftedCopiesFor(ShiftedCopies when) : kept(SpriteVisibility_SetShiftedCopies(when)) {}
+    ~ShiftedCopiesFor() { SpriteVisibility_SetShiftedCopies(kept); }
+    ShiftedCopies kept;
+};
+
 class SpriteVisibilityPartTest : public SpriteVisibilityTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SpriteVisibilityPartTest, RandomFramesEqualThePaintersFrame)
 {
     const int part = GetParam();
-    CheckRandomFrames(static_cast<std::uint32_t>(20261216 + 7919 * part), FRAMES_PER_PART);
+    // The later parts copy a picture shifted wherever one row of it would be read off the
+    // screen's alignment; the others keep this CPU's own choice.
+    const ShiftedCopiesFor when(SHIFTED_ALWAYS);
+    if (part < 3)
+        SpriteVisibility_SetShiftedCopies(when.kept);
+    const int shifted = CheckRandomFrames(static_cast<std::uint32_t>(20261216 + 7919 * part), FRAMES_PER_PART);
+    if (part >= 3) {
+        EXPECT_GT(shifted, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SpriteVisibilityPartTest, ::testing::Range(0, 6),
@@ -284,8 +310,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SpriteVisibilityPartTest, ::testing::Range(0, 6)
 // Every frame: a random sprite table, sometimes a clip rectangle, queued lines and strings
 // drawn anywhere on the overlay, sometimes the game's own drawing on the screen; the frame
 // shown must be the painter's, and the screen after the render SDL's fill of that frame.
-void SpriteVisibilityTest::CheckRandomFrames(std::uint32_t seed, int frames)
+int SpriteVisibilityTest::CheckRandomFrames(std::uint32_t seed, int frames)
 {
+    int shiftedPictures = 0;
     std::mt19937 random(seed);
     AddPictures(random);
     const int pictureCount = static_cast<int>(pictures.size());
@@ -345,8 +372,11 @@ void SpriteVisibilityTest::CheckRandomFrames(std::uint32_t seed, int frames)
             Text_Print(line.c_str());
         shownFrame.clear();
         SpriteBase_Render(base);
+        shiftedPictures += SpriteVisibility_ShiftedPictures(base->visibility);
         const std::vector<Uint16> shown = shownFrame;
-        ASSERT_EQ(shown.size(), static_cast<std::size_t>(screenW * screenH));
+        EXPECT_EQ(shown.size(), static_cast<std::size_t>(screenW * screenH));
+        if (shown.size() != static_cast<std::size_t>(screenW * screenH))
+            return shiftedPictures;
         const SDL_Rect clipAfter = screen->clip_rect;
         EXPECT_TRUE(clipAfter.x == clipSet.x && clipAfter.y == clipSet.y && clipAfter.w == clipSet.w &&
                     clipAfter.h == clipSet.h)
@@ -388,6 +418,7 @@ void SpriteVisibilityTest::CheckRandomFrames(std::uint32_t seed, int frames)
                 << "frame " << frame << ": picture " << p << " has alpha or key unlike the reference's";
         }
     }
+    return shiftedPictures;
 }
 
 // Screens whose rows are padded (odd widths) or not a multiple of the glyph size, so the
@@ -408,6 +439,7 @@ protected:
 
 TEST_P(SpriteVisibilityScreenTest, RandomFramesEqualThePaintersFrame)
 {
+    const ShiftedCopiesFor when(SHIFTED_ALWAYS);
     CheckRandomFrames(static_cast<std::uint32_t>(20261217 + screenW * 1000 + screenH), 800);
 }
 
@@ -465,6 +497,66 @@ TEST_F(SpriteVisibilityTest, SpritesWithMorePiecesThanRoomStillDrawAsPainted)
     EXPECT_TRUE(shown == Pixels(screen));
     for (std::size_t p = 0; p < pictures.size(); p++)
         EXPECT_TRUE(StateOf(pictures[p]) == StateOf(referencePictures[p])) << "picture " << p;
+}
+
+// Opaque sprites of one picture at odd columns, the copy worth making: a picture written
+// between two frames shows as it is now in the second, and a sprite of a few rows is
+// copied from the picture itself.
+TEST_F(SpriteVisibilityTest, PicturesWrittenBetweenFramesShowAsTheyAreNow)
+{
+    const ShiftedCopiesFor when(SHIFTED_WHERE_CHEAPER);
+    std::mt19937 random(11);
+    AddPictures(random);
+    struct Frame {
+        int sprites; // stacked 128 x 128 at odd columns; 0: one sprite of 90 x 3 pixels
+        int copiesMade;
+    };
+    const Frame frames[] = {{12, 1}, {12, 1}, {0, 0}, {5, 1}};
+    std::mt19937 newPixels(12);
+    for (const Frame &f : frames) {
+        std::vector<Sprite> table(MAX_SPRITES);
+        for (int i = 0; i < MAX_SPRITES; i++) {
+            *base->sprites[i] = {};
+            base->sprites[i]->visible = 0;
+        }
+        const int count = f.sprites == 0 ? 1 : f.sprites;
+        for (int slot = 0; slot < count; slot++) {
+            for (int copy = 0; copy < 2; copy++) {
+                Sprite s = {};
+                s.visible = 1;
+                s.image = (copy == 0 ? pictures : referencePictures)[0];
+                s.x = f.sprites == 0 ? 77 : 1 + 16 * slot;
+                s.y = f.sprites == 0 ? 50 : 9 * slot;
+                s.w = f.sprites == 0 ? 90 : 128;
+                s.h = f.sprites == 0 ? 3 : 128;
+                s.srcY = f.sprites == 0 ? 60 : 0;
+                s.scaleX = 1.0f;
+                s.scaleY = 1.0f;
+                s.alpha = 255;
+                if (copy == 0)
+                    *base->sprites[slot] = s;
+                else
+                    table[static_cast<std::size_t>(slot)] = s;
+            }
+        }
+        shownFrame.clear();
+        SpriteBase_Render(base);
+        EXPECT_EQ(SpriteVisibility_ShiftedPictures(base->visibility), f.copiesMade) << f.sprites << " sprites";
+        const std::vector<Uint16> shown = shownFrame;
+        Painter_DrawSprites(screen, table);
+        PainterText_Flush(reference, screen, {});
+        EXPECT_TRUE(shown == Pixels(screen)) << f.sprites << " sprites";
+        SDL_FillRect(screen, nullptr, 0);
+
+        // The game draws into its picture, both copies of it alike.
+        const std::uint32_t seed = newPixels();
+        for (SDL_Surface *picture : {pictures[0], referencePictures[0]}) {
+            std::mt19937 same(seed);
+            for (int y = 0; y < picture->h; y++)
+                for (int x = 0; x < picture->w; x++)
+                    Test_SetPixel16(picture, x, y, static_cast<Uint16>(same()));
+        }
+    }
 }
 
 } // namespace

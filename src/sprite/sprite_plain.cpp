@@ -3,6 +3,7 @@
 #include "sprite/sprite_render_internal.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -78,7 +79,7 @@ void *(*volatile rowCopy)(void *, const void *, std::size_t) = std::memcpy;
 #define PLAIN_SHORT_ROWS 1
 // Most visible parts are narrow, and the C library's copy costs as much again as a short
 // row's bytes in its call and size tests: rows of at most this many bytes are moved inline.
-constexpr std::size_t SHORT_ROW_BYTES = 64;
+constexpr std::size_t SHORT_ROW_BYTES = PLAIN_SHORT_ROW_BYTES;
 
 // N bytes as one load and one store: these CPUs read and write unaligned words (ARMv7 and
 // later a word at a time).
@@ -129,7 +130,7 @@ void CopyShortRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from, std::pt
 // library's copy of a short row is mostly its call and size tests: rows of up to 32
 // pixels go as that many halfword moves. (Eight moves a turn in a loop measured dearer:
 // 200,693 instructions for the 63-sprite frame on armel against 188,421.)
-constexpr std::size_t SHORT_ROW_BYTES = 64;
+constexpr std::size_t SHORT_ROW_BYTES = PLAIN_SHORT_ROW_BYTES;
 
 void CopyShortRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from, std::ptrdiff_t fromPitch, std::size_t bytes,
                    int rows)
@@ -179,9 +180,16 @@ void CopyShortRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from, std::pt
 }
 #endif
 
+// Addresses that lie apart by other than a multiple of 4 bytes.
+inline bool WordsApart(const void *a, const void *b)
+{
+    return ((reinterpret_cast<std::uintptr_t>(a) ^ reinterpret_cast<std::uintptr_t>(b)) & 3u) != 0;
+}
+
 } // namespace
 
-void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &blit, const ScreenBox &part)
+void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &blit, const ScreenBox &part,
+                    const PlainShifted *shifted)
 {
     void *(*const copy)(void *, const void *, std::size_t) = rowCopy;
     const SDL_Surface *image = sprite->image;
@@ -190,8 +198,8 @@ void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &
     const std::ptrdiff_t fromPitch = image->pitch;
     const std::ptrdiff_t toPitch = screen->pitch;
     const std::size_t bytes = static_cast<std::size_t>(part.x2 - part.x1) * sizeof(Uint16);
-    const Uint8 *from = static_cast<const Uint8 *>(image->pixels) +
-                        static_cast<std::ptrdiff_t>(blit.srcY + part.y1 - blit.box.y1) * fromPitch +
+    const int row = blit.srcY + part.y1 - blit.box.y1;
+    const Uint8 *from = static_cast<const Uint8 *>(image->pixels) + static_cast<std::ptrdiff_t>(row) * fromPitch +
                         static_cast<std::ptrdiff_t>(blit.srcX + part.x1 - blit.box.x1) * 2;
     Uint8 *to = static_cast<Uint8 *>(screen->pixels) + static_cast<std::ptrdiff_t>(part.y1) * toPitch +
                 static_cast<std::ptrdiff_t>(part.x1) * 2;
@@ -201,6 +209,11 @@ void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &
         return;
     }
 #endif
+    if (shifted != nullptr && WordsApart(from, to) && row >= shifted->row1 && row + (part.y2 - part.y1) <= shifted->row2) {
+        const Uint8 *moved = shifted->pixels + (from - static_cast<const Uint8 *>(image->pixels));
+        if (!WordsApart(moved, to))
+            from = moved;
+    }
     for (int rows = part.y2 - part.y1; rows > 0; rows--) {
         copy(to, from, bytes);
         from += fromPitch;

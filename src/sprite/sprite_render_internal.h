@@ -5,6 +5,7 @@
 #include <spritefw/sprite_base.h>
 
 #include <SDL.h>
+#include <cstddef>
 #include <cstdint>
 
 // CPUs that read and write a word at any byte address (ARMv7 and later: a word at a time),
@@ -87,8 +88,25 @@ bool Plain_IsOpaque(const SDL_Surface *screen, const Sprite *sprite);
 // Sets the image's per-surface alpha for a sprite's blit; true if the old value must be
 // put back afterwards, with SDL_SRCALPHA.
 bool Plain_SetAlpha(SDL_Surface *image, Uint8 spriteAlpha, Uint8 old);
-// Copies the part `part` of a plain opaque sprite's blit straight into the screen.
-void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &blit, const ScreenBox &part);
+// Picture rows [row1, row2) copied two bytes further on, the picture's pitch kept: a row
+// that would be read two bytes off a word of the screen is read from a word there.
+struct PlainShifted {
+    const Uint8 *pixels; // the copy's pixel (0, 0)
+    int row1;
+    int row2;
+};
+// Copies the part `part` of a plain opaque sprite's blit straight into the screen; with
+// `shifted`, long rows that it holds and that the picture would give off the screen's word
+// alignment are read from it instead.
+void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &blit, const ScreenBox &part,
+                    const PlainShifted *shifted = nullptr);
+// Rows of at most this many bytes the plain copy moves itself; longer ones go through the
+// C library's copy.
+#if defined(SPRITEFW_UNALIGNED_WORDS) || defined(__arm__)
+constexpr std::size_t PLAIN_SHORT_ROW_BYTES = 64;
+#else
+constexpr std::size_t PLAIN_SHORT_ROW_BYTES = 0;
+#endif
 // Draws the sprite as Sprite_DrawPlain does, but only inside the given parts of the screen.
 void Plain_DrawParts(SDL_Surface *screen, Sprite *sprite, const ScreenBox *parts, int count);
 
@@ -129,6 +147,16 @@ bool RotoZoom_DrawParts(SDL_Surface *screen, const Sprite *sprite, const RotoZoo
 // The visibility pass's working state, kept from frame to frame.
 SpriteVisibility *SpriteVisibility_Create(const SDL_Surface *screen);
 void SpriteVisibility_Destroy(SpriteVisibility *visibility);
+
+// When the pass copies a picture shifted by one pixel for the rows that odd screen columns
+// take from even picture columns (or the other way): never; where the rows to copy outweigh
+// the copy, the default on CPUs that cannot read a word at a halfword address; or whenever
+// any row would be read off the screen's alignment (so that tests reach the copies).
+enum ShiftedCopies { SHIFTED_NEVER, SHIFTED_WHERE_CHEAPER, SHIFTED_ALWAYS };
+// Sets when, for every pass from now on; returns the previous setting.
+ShiftedCopies SpriteVisibility_SetShiftedCopies(ShiftedCopies when);
+// The pictures copied shifted in the last pass.
+int SpriteVisibility_ShiftedPictures(const SpriteVisibility *visibility);
 
 // The render's last step: the screen cleared to 0 as SDL_FillRect(screen, nullptr, 0) clears it.
 void SpriteBase_ClearScreen(SpriteBase *base);

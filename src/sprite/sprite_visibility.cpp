@@ -26,6 +26,27 @@ enum SlotKind : Uint8 {
 
 constexpr int WHOLE_AREA = -1; // part count of a sprite drawn over its whole extent
 
+// Pictures that one pass can copy shifted; those beyond are copied as they are.
+constexpr int SHIFTED_LIMIT = 4;
+
+// One picture's pixels two bytes further on, made afresh in every pass that uses it: a
+// game may write into its pictures between frames, and nothing tells the pass it did.
+struct ShiftedPicture {
+    const SDL_Surface *image;  // this pass's picture; null for a free entry
+    std::size_t misaligned;    // bytes this pass would read off the screen's alignment
+    int row1;                  // the picture rows those reads cover
+    int row2;
+    PlainShifted copy;         // its pixels null when not made this pass
+    Uint8 *buffer;             // kept from pass to pass, grown for a larger picture
+    std::size_t capacity;
+};
+
+#if defined(SPRITEFW_UNALIGNED_WORDS)
+ShiftedCopies shiftedCopies = SHIFTED_NEVER;
+#else
+ShiftedCopies shiftedCopies = SHIFTED_WHERE_CHEAPER;
+#endif
+
 struct SlotView {
     SlotKind kind;
     int firstPart;
@@ -80,6 +101,8 @@ struct SpriteVisibility {
     // This frame's slots whose sprite is shown (visible 1, with an image), top slot first.
     int shown[MAX_SPRITES];
     int shownCount;
+    ShiftedPicture shifted[SHIFTED_LIMIT];
+    int shiftedMade; // in the last pass
 };
 
 SpriteVisibility *SpriteVisibility_Create(const SDL_Surface *screen)
@@ -101,10 +124,95 @@ void SpriteVisibility_Destroy(SpriteVisibility *v)
     if (v == nullptr)
         return;
     SpanSet_Destroy(v->covered);
+    for (ShiftedPicture &p : v->shifted)
+        std::free(p.buffer);
     std::free(v);
 }
 
+ShiftedCopies SpriteVisibility_SetShiftedCopies(ShiftedCopies when)
+{
+    const ShiftedCopies old = shiftedCopies;
+    shiftedCopies = when;
+    return old;
+}
+
+int SpriteVisibility_ShiftedPictures(const SpriteVisibility *v)
+{
+    return v->shiftedMade;
+}
+
 namespace {
+
+// Notes a sprite copied straight from its picture whose long rows would be read two bytes
+// off the screen's word alignment (a sprite at an odd column of a picture at even ones,
+// or the other way); the visible parts' bounding box stands in for its parts.
+void NoteMisaligned(SpriteVisibility *v, const SDL_Surface *screen, const SDL_Surface *image, const PlainBlit &blit,
+                    const ScreenBox &extent)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(extent.x2 - extent.x1) * sizeof(Uint16);
+    if (rowBytes <= PLAIN_SHORT_ROW_BYTES)
+        return;
+    const int row = blit.srcY + extent.y1 - blit.box.y1;
+    const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(image->pixels) +
+                                static_cast<std::uintptr_t>(row * image->pitch + (blit.srcX + extent.x1 - blit.box.x1) * 2);
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(screen->pixels) +
+                              static_cast<std::uintptr_t>(extent.y1 * screen->pitch + extent.x1 * 2);
+    if (((from ^ to) & 3u) == 0)
+        return;
+    for (ShiftedPicture &p : v->shifted) {
+        const int rows = extent.y2 - extent.y1;
+        if (p.image == nullptr) {
+            p.image = image;
+            p.misaligned = 0;
+            p.row1 = row;
+            p.row2 = row + rows;
+        }
+        if (p.image == image) {
+            p.misaligned += rowBytes * static_cast<std::size_t>(rows);
+            p.row1 = std::min(p.row1, row);
+            p.row2 = std::max(p.row2, row + rows);
+            return;
+        }
+    }
+}
+
+// Copies, shifted, the pictures noted in this pass whose rows to copy outweigh them: a CPU
+// without unaligned word loads copies such rows byte-shifted, about three times as dear as
+// aligned ones, and one copy of the picture serves every sprite of it. Made from the
+// picture as it is now, before anything of the frame is drawn.
+void MakeShiftedCopies(const SDL_Surface *screen, SpriteVisibility *v)
+{
+    v->shiftedMade = 0;
+    for (ShiftedPicture &p : v->shifted) {
+        const SDL_Surface *image = p.image;
+        if (image == nullptr)
+            break;
+        p.copy.pixels = nullptr;
+        // A picture that is the screen changes as the frame is drawn.
+        if (image == screen || SDL_MUSTLOCK(image) || image->pixels == nullptr)
+            continue;
+        const std::size_t pitch = static_cast<std::size_t>(image->pitch);
+        const std::size_t copied = static_cast<std::size_t>(p.row2 - p.row1) * pitch;
+        // The copy is one call over the rows, at about the cost of as many bytes of such
+        // rows; the rows it spares then go at a third of theirs.
+        if (shiftedCopies != SHIFTED_ALWAYS && p.misaligned < copied)
+            continue;
+        // Two bytes before the picture's pixels, so that the copy's rows keep the pitch.
+        const std::size_t needed = static_cast<std::size_t>(image->h) * pitch + 2;
+        if (p.capacity < needed) {
+            Uint8 *grown = static_cast<Uint8 *>(std::malloc(needed));
+            if (grown == nullptr)
+                continue;
+            std::free(p.buffer);
+            p.buffer = grown;
+            p.capacity = needed;
+        }
+        const std::size_t first = static_cast<std::size_t>(p.row1) * pitch;
+        std::memcpy(p.buffer + 2 + first, static_cast<const Uint8 *>(image->pixels) + first, copied);
+        p.copy = {p.buffer + 2, p.row1, p.row2};
+        v->shiftedMade++;
+    }
+}
 
 // Finds, from the top slot down, what each sprite leaves visible: its on-screen
 // rectangle less what the opaque sprites above it cover.
@@ -121,6 +229,11 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
     const SDL_Surface *askedImage = nullptr;
     Uint8 askedAlpha = 0;
     bool askedOpaque = false;
+    const bool noting = shiftedCopies != SHIFTED_NEVER;
+    v->shifted[0].image = nullptr; // the entries in use come first
+    if (noting)
+        for (ShiftedPicture &p : v->shifted)
+            p.image = nullptr;
 
     // Games set the records' fields directly, so every record is read each frame; the rest
     // of the pass sees only the shown ones.
@@ -189,12 +302,25 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
         slot.partCount = count < 0 ? WHOLE_AREA : count;
         if (count > 0)
             partsUsed += count;
+        if (noting && kind == SLOT_PLAIN_COPY)
+            NoteMisaligned(v, screen, sprite->image, v->blits[i], slot.extent);
         // Once the screen is covered nothing below shows.
         if (opaque && SpanSet_CoversAll(v->covered, clipBox))
             break;
     }
     for (k++; k < shownCount; k++)
         v->slots[v->shown[k]].kind = SLOT_HIDDEN;
+}
+
+// The shifted copy of a picture made in this pass, or null.
+const PlainShifted *ShiftedCopyOf(const SpriteVisibility *v, const SDL_Surface *image)
+{
+    if (v->shiftedMade == 0)
+        return nullptr;
+    for (const ShiftedPicture &p : v->shifted)
+        if (p.image == image)
+            return p.copy.pixels != nullptr ? &p.copy : nullptr;
+    return nullptr;
 }
 
 // SDL draws the sprite over its visible parts (over its whole blit when they found no room).
@@ -217,6 +343,7 @@ void SpriteBase_DrawSprites(SpriteBase *base)
         return;
     }
     FindVisibleParts(base, v);
+    MakeShiftedCopies(screen, v);
 
     // Drawn from the bottom slot up, as the slot order paints them. Drawing a sprite
     // beyond its visible part would do no harm: an opaque sprite drawn later covers it.
@@ -243,11 +370,12 @@ void SpriteBase_DrawSprites(SpriteBase *base)
             }
             const Uint8 old = sprite->image->format->alpha;
             const bool restore = Plain_SetAlpha(sprite->image, sprite->alpha, old);
+            const PlainShifted *shifted = ShiftedCopyOf(v, sprite->image);
             if (slot.partCount == WHOLE_AREA) {
-                Plain_CopyPart(screen, sprite, v->blits[i], v->blits[i].box);
+                Plain_CopyPart(screen, sprite, v->blits[i], v->blits[i].box, shifted);
             } else {
                 for (int k = 0; k < slot.partCount; k++)
-                    Plain_CopyPart(screen, sprite, v->blits[i], v->parts[slot.firstPart + k]);
+                    Plain_CopyPart(screen, sprite, v->blits[i], v->parts[slot.firstPart + k], shifted);
             }
             if (restore)
                 SDL_SetAlpha(sprite->image, SDL_SRCALPHA, old);
