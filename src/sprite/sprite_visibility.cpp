@@ -215,8 +215,10 @@ void MakeShiftedCopies(const SDL_Surface *screen, SpriteVisibility *v)
 }
 
 // Finds, from the top slot down, what each sprite leaves visible: its on-screen
-// rectangle less what the opaque sprites above it cover.
-void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
+// rectangle less what the opaque sprites above it cover. NOTING: the pass may copy
+// pictures shifted, and notes the rows that would want them (built apart, so that
+// the pass that never does pays nothing for it).
+template <bool NOTING> void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
 {
     const SDL_Surface *screen = base->screen;
     const SDL_Rect &clip = screen->clip_rect;
@@ -229,11 +231,8 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
     const SDL_Surface *askedImage = nullptr;
     Uint8 askedAlpha = 0;
     bool askedOpaque = false;
-    const bool noting = shiftedCopies != SHIFTED_NEVER;
-    v->shifted[0].image = nullptr; // the entries in use come first
-    if (noting)
-        for (ShiftedPicture &p : v->shifted)
-            p.image = nullptr;
+    for (ShiftedPicture &p : v->shifted)
+        p.image = nullptr;
 
     // Games set the records' fields directly, so every record is read each frame; the rest
     // of the pass sees only the shown ones.
@@ -302,7 +301,7 @@ void FindVisibleParts(SpriteBase *base, SpriteVisibility *v)
         slot.partCount = count < 0 ? WHOLE_AREA : count;
         if (count > 0)
             partsUsed += count;
-        if (noting && kind == SLOT_PLAIN_COPY)
+        if (NOTING && kind == SLOT_PLAIN_COPY)
             NoteMisaligned(v, screen, sprite->image, v->blits[i], slot.extent);
         // Once the screen is covered nothing below shows.
         if (opaque && SpanSet_CoversAll(v->covered, clipBox))
@@ -342,8 +341,13 @@ void SpriteBase_DrawSprites(SpriteBase *base)
         DrawInSlotOrder(base);
         return;
     }
-    FindVisibleParts(base, v);
-    MakeShiftedCopies(screen, v);
+    if (shiftedCopies == SHIFTED_NEVER) {
+        FindVisibleParts<false>(base, v);
+        v->shiftedMade = 0;
+    } else {
+        FindVisibleParts<true>(base, v);
+        MakeShiftedCopies(screen, v);
+    }
 
     // Drawn from the bottom slot up, as the slot order paints them. Drawing a sprite
     // beyond its visible part would do no harm: an opaque sprite drawn later covers it.
