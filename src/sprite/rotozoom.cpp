@@ -506,25 +506,31 @@ template <std::size_t N> inline void StoreZeros(Uint8 *to)
 }
 #endif
 
-// `pixels` black pixels, a row of a window that no column of it samples. Such rows are
-// mostly short, and the C library's fill of a few bytes is mostly its call: up to 16 pixels
-// go as two overlapping stores where the CPU writes unaligned words.
+// `pixels` black pixels: a row of a window that no column of it samples, or a row's
+// columns around its run. Most are short, and the C library's fill of a few bytes is mostly
+// its call: up to 16 pixels go as two overlapping stores where the CPU writes unaligned
+// words, as that many halfword stores elsewhere.
 inline void ClearPixels(Uint16 *out, std::int32_t pixels)
 {
+    // Long runs first: with one test they cost what the call alone did.
+    if (pixels > 16) {
+        std::memset(out, 0, static_cast<std::size_t>(pixels) * sizeof(Uint16));
+        return;
+    }
 #if defined(SPRITEFW_UNALIGNED_WORDS)
     Uint8 *to = reinterpret_cast<Uint8 *>(out);
     const std::size_t bytes = static_cast<std::size_t>(pixels) * sizeof(Uint16);
-    if (bytes >= 16 && bytes <= 32) {
+    if (bytes >= 16) {
         StoreZeros<16>(to);
         StoreZeros<16>(to + bytes - 16);
         return;
     }
-    if (bytes >= 8 && bytes < 16) {
+    if (bytes >= 8) {
         StoreZeros<8>(to);
         StoreZeros<8>(to + bytes - 8);
         return;
     }
-    if (bytes >= 4 && bytes < 8) {
+    if (bytes >= 4) {
         StoreZeros<4>(to);
         StoreZeros<4>(to + bytes - 4);
         return;
@@ -533,8 +539,28 @@ inline void ClearPixels(Uint16 *out, std::int32_t pixels)
         StoreZeros<2>(to);
         return;
     }
+#else
+    // Halfword stores, each case falling through to the next.
+    switch (pixels) {
+    case 16: out[15] = 0; [[fallthrough]];
+    case 15: out[14] = 0; [[fallthrough]];
+    case 14: out[13] = 0; [[fallthrough]];
+    case 13: out[12] = 0; [[fallthrough]];
+    case 12: out[11] = 0; [[fallthrough]];
+    case 11: out[10] = 0; [[fallthrough]];
+    case 10: out[9] = 0; [[fallthrough]];
+    case 9: out[8] = 0; [[fallthrough]];
+    case 8: out[7] = 0; [[fallthrough]];
+    case 7: out[6] = 0; [[fallthrough]];
+    case 6: out[5] = 0; [[fallthrough]];
+    case 5: out[4] = 0; [[fallthrough]];
+    case 4: out[3] = 0; [[fallthrough]];
+    case 3: out[2] = 0; [[fallthrough]];
+    case 2: out[1] = 0; [[fallthrough]];
+    case 1: out[0] = 0; break;
+    default: break;
+    }
 #endif
-    std::memset(out, 0, static_cast<std::size_t>(pixels) * sizeof(Uint16));
 }
 
 // Fills a window of the box, row by row. Per row the columns whose samples lie inside
@@ -583,13 +609,12 @@ __attribute__((always_inline)) inline void FillBoxRows(BoxFill *fill, Axis *axis
         } else {
             const std::int32_t begin = static_cast<std::int32_t>(first);
             const std::int32_t end = static_cast<std::int32_t>(last);
-            // Most rows have nothing outside the run: no call then.
+            // Most rows have nothing outside the run.
             if (begin > i1)
-                std::memset(out, 0, static_cast<std::size_t>(begin - i1) * sizeof(Uint16));
+                ClearPixels(out, begin - i1);
             if (i2 > end)
-                std::memset(out + (end - i1), 0, static_cast<std::size_t>(i2 - end) * sizeof(Uint16));
+                ClearPixels(out + (end - i1), i2 - end);
             Uint16 *run = out + (begin - i1);
-            // The first sampled position lies inside the image, so it fits 32 bits.
             // The first sampled position lies inside the image, so it fits 32 bits: worked
             // out modulo 2^32, any width of the state gives it exactly.
             std::int32_t u = static_cast<std::int32_t>(static_cast<std::uint32_t>(axisU->rowStart) +

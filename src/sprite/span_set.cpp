@@ -14,115 +14,102 @@ struct Span {
     std::uint16_t x2;
 };
 
-// Rows [y1, y2), whose spans are the first `count` of a storage slot.
-struct Band {
-    int y1;
-    int y2;
-    int count;
-    unsigned changed; // the number of the last addition that changed the spans
-    Span *spans;
-};
+// A word of the bitmap of band starts.
+using Word = unsigned long;
+constexpr int WORD_BITS = static_cast<int>(sizeof(Word) * 8);
 
 } // namespace
 
 // The bands partition the rows of the bounds, top to bottom, and neighbours never have
-// equal spans. A band has at least one row, so there are at most as many bands as rows,
-// and a span and the gap after it take two columns, so a band has at most half as many
-// spans as columns: storage of one slot per row, plus one, always suffices.
+// equal spans. A band is named by its first row: a bit of `starts` marks it, and the
+// band's successor, span count, mark and spans sit at that row in arrays of one entry per
+// row, so that splitting and joining bands moves no other band. A span and the gap after it take
+// two columns, so a band has at most half as many spans as columns, rounded up.
 struct SpanSet {
+    int height;
     int slotCapacity;
-    int slotCount;
+    int top;            // the bounds' rows [top, bottom)
+    int bottom;
     int bandCount;
-    Band *bands;
-    Span **freeSlots; // slots given back by joined bands
-    int freeCount;
-    int unusedSlot;   // slots from here on have not been used since the last clear
     unsigned additions; // since the last clear
-    Span *spans;
+    Word *starts;       // bit y: a band starts at row y
+    int *nexts;         // the first row of the next band (the bottom for the last)
+    int *counts;        // the spans of the band starting at each row
+    unsigned *changed;  // the number of the last addition that changed that band's spans
+    Span *spans;        // slotCapacity spans for each row
 };
 
 namespace {
 
-Span *SlotSpans(const SpanSet *set, int slot)
+Span *SpansAt(const SpanSet *set, int row)
 {
-    return set->spans + static_cast<std::ptrdiff_t>(slot) * set->slotCapacity;
+    return set->spans + static_cast<std::ptrdiff_t>(row) * set->slotCapacity;
 }
 
-Span *TakeSlot(SpanSet *set)
+// The first row of the band that holds row y of the bounds.
+int BandAt(const SpanSet *set, int y)
 {
-    return set->freeCount > 0 ? set->freeSlots[--set->freeCount] : SlotSpans(set, set->unusedSlot++);
+    int w = y / WORD_BITS;
+    // The bits of rows y and above it in y's word.
+    Word bits = set->starts[w] & (~Word(0) >> (WORD_BITS - 1 - y % WORD_BITS));
+    // The bounds' top row always starts a band.
+    while (bits == 0)
+        bits = set->starts[--w];
+    return w * WORD_BITS + (WORD_BITS - 1 - __builtin_clzl(bits));
 }
 
-// Bands hold a few spans and the band list is short: plain loops beat library calls.
-template <typename T> void CopyUp(T *to, const T *from, int count)
+// The first row of the band after the one starting at row y: the bounds' bottom if none.
+int NextBand(const SpanSet *set, int y)
 {
+    return set->nexts[y];
+}
+
+// Splits the band starting at row b at row y, strictly inside it.
+void SplitBand(SpanSet *set, int b, int y)
+{
+    set->starts[y / WORD_BITS] |= Word(1) << (y % WORD_BITS);
+    set->nexts[y] = set->nexts[b];
+    set->nexts[b] = y;
+    const int count = set->counts[b];
+    const Span *from = SpansAt(set, b);
+    Span *to = SpansAt(set, y);
     for (int k = 0; k < count; k++)
         to[k] = from[k];
-}
-
-template <typename T> void CopyDown(T *to, const T *from, int count)
-{
-    for (int k = count - 1; k >= 0; k--)
-        to[k] = from[k];
-}
-
-// The band that holds row y of the bounds.
-int FindBand(const SpanSet *set, int y)
-{
-    int low = 0;
-    int high = set->bandCount - 1;
-    while (low < high) {
-        const int middle = (low + high + 1) / 2;
-        if (set->bands[middle].y1 <= y)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    return low;
-}
-
-// Splits band i at row y, strictly inside it: band i keeps the rows above y.
-void SplitBand(SpanSet *set, int i, int y)
-{
-    Span *slot = TakeSlot(set);
-    const Band old = set->bands[i];
-    CopyUp(slot, old.spans, old.count);
-    CopyDown(&set->bands[i + 2], &set->bands[i + 1], set->bandCount - i - 1);
-    set->bands[i].y2 = y;
-    set->bands[i + 1] = {y, old.y2, old.count, old.changed, slot};
+    set->counts[y] = count;
+    set->changed[y] = set->changed[b];
     set->bandCount++;
 }
 
-// Joins band i + 1 into band i, whose spans are the same. Against band i + 2 the joined
-// band is what band i + 1 was, so it takes over band i + 1's mark.
-void JoinBands(SpanSet *set, int i)
+// Joins the band starting at row b into the one above it, starting at row a, whose spans
+// are the same. Against the band after them the joined band is what band b was, so it
+// takes over band b's mark.
+void JoinBands(SpanSet *set, int a, int b)
 {
-    set->freeSlots[set->freeCount++] = set->bands[i + 1].spans;
-    set->bands[i].y2 = set->bands[i + 1].y2;
-    set->bands[i].changed = set->bands[i + 1].changed;
-    CopyUp(&set->bands[i + 1], &set->bands[i + 2], set->bandCount - i - 2);
+    set->starts[b / WORD_BITS] &= ~(Word(1) << (b % WORD_BITS));
+    set->nexts[a] = set->nexts[b];
+    set->changed[a] = set->changed[b];
     set->bandCount--;
 }
 
-bool SameSpans(const Band &a, const Band &b)
+bool SameSpans(const SpanSet *set, int a, int b)
 {
-    if (a.count != b.count)
+    const int count = set->counts[a];
+    if (count != set->counts[b])
         return false;
-    const Span *x = a.spans;
-    const Span *y = b.spans;
-    for (int k = 0; k < a.count; k++)
+    const Span *x = SpansAt(set, a);
+    const Span *y = SpansAt(set, b);
+    for (int k = 0; k < count; k++)
         if (x[k].x1 != y[k].x1 || x[k].x2 != y[k].x2)
             return false;
     return true;
 }
 
-// True when one span of the band holds columns [x1, x2): the band leaves nothing of them.
-// *from is then or otherwise the band's first span not left of x1. Inline in the walks:
-// most bands they meet hide the box.
-__attribute__((always_inline)) inline bool HidesColumns(const Band &band, int x1, int x2, const Span **from)
+// True when one of the spans holds columns [x1, x2): the band leaves nothing of them.
+// *from is then or otherwise the first span not left of x1. Inline in the walks: most
+// bands they meet hide the box.
+__attribute__((always_inline)) inline bool HidesColumns(const Span *span, const Span *spansEnd, int x1, int x2,
+                                                        const Span **from)
 {
-    const Span *span = band.spans;
-    const Span *const spansEnd = span + band.count;
     // Spans left of the box leave no gap in it.
     while (span != spansEnd && span->x2 <= x1)
         span++;
@@ -130,45 +117,46 @@ __attribute__((always_inline)) inline bool HidesColumns(const Band &band, int x1
     return span != spansEnd && span->x1 <= x1 && span->x2 >= x2;
 }
 
-// Adds columns [x1, x2) to a band; spans it overlaps or touches become one.
-void AddSpan(Band *band, int x1, int x2)
+// Adds columns [x1, x2) to a band's spans; spans it overlaps or touches become one.
+void AddSpan(Span *spans, int *countAt, int x1, int x2)
 {
-    Span *spans = band->spans;
+    const int count = *countAt;
     int first = 0;
-    while (first < band->count && spans[first].x2 < x1)
+    while (first < count && spans[first].x2 < x1)
         first++;
     int last = first;
-    while (last < band->count && spans[last].x1 <= x2)
+    while (last < count && spans[last].x1 <= x2)
         last++;
     if (first < last) {
         x1 = std::min<int>(x1, spans[first].x1);
         x2 = std::max<int>(x2, spans[last - 1].x2);
     }
     // Spans [first, last) give way to the one new span.
-    const int tail = band->count - last;
-    if (last > first + 1)
-        CopyUp(spans + first + 1, spans + last, tail);
-    else if (last == first)
-        CopyDown(spans + first + 1, spans + last, tail);
-    band->count = first + 1 + tail;
+    const int tail = count - last;
+    if (last > first + 1) {
+        for (int k = 0; k < tail; k++)
+            spans[first + 1 + k] = spans[last + k];
+    } else if (last == first) {
+        for (int k = tail - 1; k >= 0; k--)
+            spans[first + 1 + k] = spans[last + k];
+    }
+    *countAt = first + 1 + tail;
     spans[first] = {static_cast<std::uint16_t>(x1), static_cast<std::uint16_t>(x2)};
 }
 
-// Joins the bands [firstChanged, lastChanged] that an addition changed with neighbours
-// whose spans came to be the same.
+// Joins the bands from the one starting at row firstChanged to the one starting at row
+// lastChanged, which an addition changed, with neighbours whose spans came to be the same.
 void JoinChangedBands(SpanSet *set, int firstChanged, int lastChanged, unsigned addition)
 {
-    int j = std::max(firstChanged - 1, 0);
-    int end = std::min(lastChanged + 1, set->bandCount - 1);
-    while (j < end) {
-        const Band &a = set->bands[j];
-        const Band &b = set->bands[j + 1];
-        if ((a.changed == addition || b.changed == addition) && SameSpans(a, b)) {
-            JoinBands(set, j);
-            end--;
-        } else {
-            j++;
-        }
+    int a = firstChanged > set->top ? BandAt(set, firstChanged - 1) : firstChanged;
+    while (a <= lastChanged) {
+        const int b = NextBand(set, a);
+        if (b >= set->bottom)
+            return;
+        if ((set->changed[a] == addition || set->changed[b] == addition) && SameSpans(set, a, b))
+            JoinBands(set, a, b);
+        else
+            a = b;
     }
 }
 
@@ -181,16 +169,21 @@ SpanSet *SpanSet_Create(int width, int height)
     SpanSet *set = static_cast<SpanSet *>(std::malloc(sizeof(SpanSet)));
     if (set == nullptr)
         return nullptr;
+    set->height = height;
     set->slotCapacity = (width + 1) / 2;
-    set->slotCount = height + 1;
-    set->bands = static_cast<Band *>(std::malloc(sizeof(Band) * static_cast<std::size_t>(set->slotCount)));
-    set->freeSlots = static_cast<Span **>(std::malloc(sizeof(Span *) * static_cast<std::size_t>(set->slotCount)));
-    set->spans = static_cast<Span *>(
-        std::malloc(sizeof(Span) * static_cast<std::size_t>(set->slotCount) * static_cast<std::size_t>(set->slotCapacity)));
-    if (set->bands == nullptr || set->freeSlots == nullptr || set->spans == nullptr) {
+    const std::size_t rows = static_cast<std::size_t>(height);
+    const std::size_t words = (rows + WORD_BITS - 1) / WORD_BITS;
+    set->starts = static_cast<Word *>(std::calloc(words, sizeof(Word)));
+    set->nexts = static_cast<int *>(std::malloc(sizeof(int) * rows));
+    set->counts = static_cast<int *>(std::malloc(sizeof(int) * rows));
+    set->changed = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * rows));
+    set->spans = static_cast<Span *>(std::malloc(sizeof(Span) * rows * static_cast<std::size_t>(set->slotCapacity)));
+    if (set->starts == nullptr || set->nexts == nullptr || set->counts == nullptr || set->changed == nullptr || set->spans == nullptr) {
         SpanSet_Destroy(set);
         return nullptr;
     }
+    set->top = 0;
+    set->bottom = 0;
     SpanSet_Clear(set, {0, 0, width, height});
     return set;
 }
@@ -199,19 +192,35 @@ void SpanSet_Destroy(SpanSet *set)
 {
     if (set == nullptr)
         return;
-    std::free(set->bands);
-    std::free(set->freeSlots);
+    std::free(set->starts);
+    std::free(set->nexts);
+    std::free(set->counts);
+    std::free(set->changed);
     std::free(set->spans);
     std::free(set);
 }
 
 void SpanSet_Clear(SpanSet *set, const ScreenBox &bounds)
 {
-    set->bandCount = 1;
-    set->bands[0] = {bounds.y1, bounds.y2, 0, 0, SlotSpans(set, 0)};
-    set->freeCount = 0;
-    set->unusedSlot = 1;
+    // Only the words that the last bounds' rows used can hold bits.
+    if (set->bottom > set->top) {
+        for (int w = set->top / WORD_BITS; w <= (set->bottom - 1) / WORD_BITS; w++)
+            set->starts[w] = 0;
+    }
     set->additions = 0;
+    // An empty clip rectangle may lie beyond the screen's rows; nothing is added or asked.
+    if (bounds.y1 >= bounds.y2) {
+        set->top = set->bottom = 0;
+        set->bandCount = 0;
+        return;
+    }
+    set->top = bounds.y1;
+    set->bottom = bounds.y2;
+    set->starts[bounds.y1 / WORD_BITS] = Word(1) << (bounds.y1 % WORD_BITS);
+    set->nexts[bounds.y1] = bounds.y2;
+    set->counts[bounds.y1] = 0;
+    set->changed[bounds.y1] = 0;
+    set->bandCount = 1;
 }
 
 void SpanSet_Add(SpanSet *set, const ScreenBox &box)
@@ -223,9 +232,9 @@ void SpanSet_Add(SpanSet *set, const ScreenBox &box)
 
 bool SpanSet_CoversAll(const SpanSet *set, const ScreenBox &bounds)
 {
-    if (set->bandCount != 1 || set->bands[0].count != 1)
+    if (set->bandCount != 1 || set->counts[set->top] != 1)
         return false;
-    const Span &only = set->bands[0].spans[0];
+    const Span &only = SpansAt(set, set->top)[0];
     return only.x1 <= bounds.x1 && only.x2 >= bounds.x2;
 }
 
@@ -306,16 +315,16 @@ int FinishParts(const PartWriter &w, const ScreenBox &box, ScreenBox *extent)
 int SpanSet_Uncovered(const SpanSet *set, const ScreenBox &box, ScreenBox *parts, int capacity, ScreenBox *extent)
 {
     PartWriter w = {parts, capacity, 0, false, 0, 0, 0};
-    const Band *band = set->bands + FindBand(set, box.y1);
-    const Band *const bandsEnd = set->bands + set->bandCount;
-    for (; band != bandsEnd && band->y1 < box.y2 && !w.overflow; band++) {
+    for (int b = BandAt(set, box.y1); b < box.y2 && !w.overflow;) {
+        const int next = NextBand(set, b);
+        const Span *const spans = SpansAt(set, b);
+        const Span *const spansEnd = spans + set->counts[b];
         const Span *span;
-        if (HidesColumns(*band, box.x1, box.x2, &span)) {
+        if (HidesColumns(spans, spansEnd, box.x1, box.x2, &span))
             w.groupCount = 0;
-            continue;
-        }
-        WriteGaps(&w, span, band->spans + band->count, box.x1, box.x2, std::max(band->y1, box.y1),
-                  std::min(band->y2, box.y2));
+        else
+            WriteGaps(&w, span, spansEnd, box.x1, box.x2, std::max(b, box.y1), std::min(next, box.y2));
+        b = next;
     }
     return FinishParts(w, box, extent);
 }
@@ -329,26 +338,30 @@ int SpanSet_AddUncovered(SpanSet *set, const ScreenBox &box, ScreenBox *parts, i
     // One walk: each band's gaps are written before the box goes into it. A band that
     // already hides the box's columns stays as it is, unsplit: only the others change, and
     // only they can come to equal a neighbour.
-    for (int k = FindBand(set, box.y1); k < set->bandCount && set->bands[k].y1 < box.y2; k++) {
-        const Band &band = set->bands[k];
+    for (int b = BandAt(set, box.y1); b < box.y2;) {
+        const int next = NextBand(set, b);
+        const Span *const spans = SpansAt(set, b);
+        const Span *const spansEnd = spans + set->counts[b];
         const Span *span;
-        if (HidesColumns(band, box.x1, box.x2, &span)) {
+        if (HidesColumns(spans, spansEnd, box.x1, box.x2, &span)) {
             w.groupCount = 0;
+            b = next;
             continue;
         }
-        WriteGaps(&w, span, band.spans + band.count, box.x1, box.x2, std::max(band.y1, box.y1),
-                  std::min(band.y2, box.y2));
-        if (set->bands[k].y1 < box.y1) {
-            SplitBand(set, k, box.y1);
-            k++;
+        WriteGaps(&w, span, spansEnd, box.x1, box.x2, std::max(b, box.y1), std::min(next, box.y2));
+        int changed = b;
+        if (b < box.y1) {
+            SplitBand(set, b, box.y1);
+            changed = box.y1;
         }
-        if (set->bands[k].y2 > box.y2)
-            SplitBand(set, k, box.y2);
-        AddSpan(&set->bands[k], box.x1, box.x2);
-        set->bands[k].changed = addition;
+        if (next > box.y2)
+            SplitBand(set, changed, box.y2);
+        AddSpan(SpansAt(set, changed), &set->counts[changed], box.x1, box.x2);
+        set->changed[changed] = addition;
         if (firstChanged < 0)
-            firstChanged = k;
-        lastChanged = k;
+            firstChanged = changed;
+        lastChanged = changed;
+        b = next;
     }
     if (firstChanged >= 0)
         JoinChangedBands(set, firstChanged, lastChanged, addition);

@@ -94,6 +94,8 @@ void DrawInSlotOrder(SpriteBase *base)
 
 struct SpriteVisibility {
     SpanSet *covered; // what higher opaque sprites cover
+    int coveredW;     // the screen size it was made for
+    int coveredH;
     SlotView slots[MAX_SPRITES];
     PlainBlit blits[MAX_SPRITES];
     RotoZoomPlan plans[MAX_SPRITES];
@@ -116,8 +118,29 @@ SpriteVisibility *SpriteVisibility_Create(const SDL_Surface *screen)
         std::free(v);
         return nullptr;
     }
+    v->coveredW = screen->w;
+    v->coveredH = screen->h;
     return v;
 }
+
+namespace {
+
+// A span set for the screen, remade when the game has put a larger screen in the base.
+bool FitSetTo(SpriteVisibility *v, const SDL_Surface *screen)
+{
+    if (screen->w <= v->coveredW && screen->h <= v->coveredH)
+        return true;
+    SpanSet *set = SpanSet_Create(screen->w, screen->h);
+    if (set == nullptr)
+        return false;
+    SpanSet_Destroy(v->covered);
+    v->covered = set;
+    v->coveredW = screen->w;
+    v->coveredH = screen->h;
+    return true;
+}
+
+} // namespace
 
 void SpriteVisibility_Destroy(SpriteVisibility *v)
 {
@@ -193,9 +216,10 @@ void MakeShiftedCopies(const SDL_Surface *screen, SpriteVisibility *v)
             continue;
         const std::size_t pitch = static_cast<std::size_t>(image->pitch);
         const std::size_t copied = static_cast<std::size_t>(p.row2 - p.row1) * pitch;
-        // The copy is one call over the rows, at about the cost of as many bytes of such
-        // rows; the rows it spares then go at a third of theirs.
-        if (shiftedCopies != SHIFTED_ALWAYS && p.misaligned < copied)
+        // The copy is one call over the rows, at about two thirds of the cost of as many
+        // bytes of such rows, and the rows it spares then go at a third of theirs: it pays
+        // from about 1.1 times its bytes (measured on armel, one sprite and 63).
+        if (shiftedCopies != SHIFTED_ALWAYS && p.misaligned * 4 < copied * 5)
             continue;
         // Two bytes before the picture's pixels, so that the copy's rows keep the pitch.
         const std::size_t needed = static_cast<std::size_t>(image->h) * pitch + 2;
@@ -337,7 +361,7 @@ void SpriteBase_DrawSprites(SpriteBase *base)
 {
     SpriteVisibility *v = base->visibility;
     SDL_Surface *screen = base->screen;
-    if (v == nullptr || SDL_MUSTLOCK(screen)) {
+    if (v == nullptr || SDL_MUSTLOCK(screen) || !FitSetTo(v, screen)) {
         DrawInSlotOrder(base);
         return;
     }
