@@ -7,6 +7,7 @@
 #include "sprite/sprite_render_internal.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +167,52 @@ int SpriteVisibility_ShiftedPictures(const SpriteVisibility *v)
 
 namespace {
 
+// Writes the slots whose sprite is shown (a record, visible 1, an image), top slot first;
+// returns how many.
+int ScanShown(Sprite *const *table, int *shown)
+{
+    static_assert(MAX_SPRITES % 4 == 0, "the scan takes slots four at a time");
+#if defined(__arm__) && !defined(__thumb__)
+    // In ARM code a conditional load and compare make a slot five instructions, against
+    // the compiler's six: "cmp r0, #1" sets carry for any record (address 1 and up), and
+    // only then is its visible field loaded and compared with 1. A shown candidate
+    // leaves the line of slots for its image test.
+    static_assert(offsetof(Sprite, visible) < 4096 && offsetof(Sprite, image) < 4096, "ldr offsets");
+#define SCAN_SLOT(n)                                                                                                   \
+    "ldr r0, [%[slot], #-4]!\n\tcmp r0, #1\n\tldrcs r1, [r0, %[visible]]\n\tcmpcs r1, #1\n\tbeq 5" #n "f\n"      \
+    "6" #n ":\n\t"
+#define SCAN_FOUND(n)                                                                                                  \
+    "5" #n ":\n\tldr r1, [r0, %[image]]\n\tcmp r1, #0\n\tsubne r1, %[slot], %[table]\n\t"                        \
+    "movne r1, r1, lsr #2\n\tstrne r1, [%[out]], #4\n\tb 6" #n "b\n\t"
+    Sprite *const *slot = table + MAX_SPRITES;
+    int *out = shown;
+    __asm__ volatile("1:\n\t" SCAN_SLOT(1) SCAN_SLOT(2) SCAN_SLOT(3) SCAN_SLOT(4)
+                     "cmp %[slot], %[table]\n\tbhi 1b\n\tb 9f\n\t"
+                     SCAN_FOUND(1) SCAN_FOUND(2) SCAN_FOUND(3) SCAN_FOUND(4) "9:"
+                     : [slot] "+r"(slot), [out] "+r"(out)
+                     : [table] "r"(table), [visible] "I"(offsetof(Sprite, visible)), [image] "I"(offsetof(Sprite, image))
+                     : "r0", "r1", "cc", "memory");
+#undef SCAN_SLOT
+#undef SCAN_FOUND
+    return static_cast<int>(out - shown);
+#else
+    int count = 0;
+    auto consider = [table, shown, &count](int i) {
+        const Sprite *sprite = table[i];
+        if (sprite != nullptr && sprite->visible == 1 && sprite->image != nullptr)
+            shown[count++] = i;
+    };
+    // Four slots a turn: the loop's own count and branch are a third of a hidden slot's cost.
+    for (int i = MAX_SPRITES - 1; i > 0; i -= 4) {
+        consider(i);
+        consider(i - 1);
+        consider(i - 2);
+        consider(i - 3);
+    }
+    return count;
+#endif
+}
+
 // Notes a sprite copied straight from its picture whose long rows would be read two bytes
 // off the screen's word alignment (a sprite at an odd column of a picture at even ones,
 // or the other way); the visible parts' bounding box stands in for its parts.
@@ -260,21 +307,7 @@ template <bool NOTING> void FindVisibleParts(SpriteBase *base, SpriteVisibility 
 
     // Games set the records' fields directly, so every record is read each frame; the rest
     // of the pass sees only the shown ones.
-    int shownCount = 0;
-    auto consider = [base, v, &shownCount](int i) {
-        const Sprite *sprite = base->sprites[i];
-        if (sprite != nullptr && sprite->visible == 1 && sprite->image != nullptr)
-            v->shown[shownCount++] = i;
-    };
-    // Four slots a turn: the loop's own count and branch are a third of a hidden slot's cost.
-    static_assert(MAX_SPRITES % 4 == 0, "the scan takes slots four at a time");
-    for (int i = MAX_SPRITES - 1; i > 0; i -= 4) {
-        consider(i);
-        consider(i - 1);
-        consider(i - 2);
-        consider(i - 3);
-    }
-    v->shownCount = shownCount;
+    const int shownCount = v->shownCount = ScanShown(base->sprites, v->shown);
 
     int k = 0;
     for (; k < shownCount; k++) {
