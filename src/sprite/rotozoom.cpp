@@ -785,8 +785,9 @@ void BoxFill_Begin(BoxFill *fill, GatherPlan *gather, const RotoZoomPlan *plan, 
 
 // Narrows the rows [*first, *last) to those j where a + j * step >= bound (atLeast) or
 // a + j * step < bound (not atLeast): along j either holds on one half-line.
-void KeepRows(std::int64_t a, std::int64_t step, std::int64_t bound, bool atLeast, std::int64_t *first,
-              std::int64_t *last)
+// Inline: on 32-bit ARM a call passes its three 64-bit values on the stack.
+__attribute__((always_inline)) inline void KeepRows(std::int64_t a, std::int64_t step, std::int64_t bound,
+                                                    bool atLeast, std::int64_t *first, std::int64_t *last)
 {
     if (step == 0) {
         if ((a >= bound) != atLeast)

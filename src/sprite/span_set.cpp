@@ -255,7 +255,8 @@ struct PartWriter {
 
 // Writes the gaps that spans [span, spansEnd) leave in columns [x1, x2), rows [top,
 // bottom), unless the room ran out before; `span` is the first span not left of x1.
-void WriteGaps(PartWriter *w, const Span *span, const Span *spansEnd, int x1, int x2, int top, int bottom)
+__attribute__((always_inline)) inline void WriteGaps(PartWriter *w, const Span *span, const Span *spansEnd, int x1,
+                                                     int x2, int top, int bottom)
 {
     if (w->overflow)
         return;

@@ -224,21 +224,45 @@ void ZeroBlock(void *block, std::size_t bytes)
     }
 #elif defined(__aarch64__)
     // glibc's fill zeroes a cache line per turn of four instructions (9,800 for the screen
-    // on a Cortex-A53); sixteen stores of two vector registers a turn take about half.
-    constexpr std::size_t STEP = 512;
+    // on a Cortex-A53); 32 stores of two vector registers a turn take about half.
+    constexpr std::size_t STEP = 1024;
     if (bytes >= STEP) {
         Uint8 *at = static_cast<Uint8 *>(block);
         Uint8 *const end = at + bytes / STEP * STEP;
         __asm__ volatile("movi v0.16b, #0\n"
-                         "1:\tstp q0, q0, [%0]\n\tstp q0, q0, [%0, #32]\n\t"
-                         "stp q0, q0, [%0, #64]\n\tstp q0, q0, [%0, #96]\n\t"
-                         "stp q0, q0, [%0, #128]\n\tstp q0, q0, [%0, #160]\n\t"
-                         "stp q0, q0, [%0, #192]\n\tstp q0, q0, [%0, #224]\n\t"
-                         "stp q0, q0, [%0, #256]\n\tstp q0, q0, [%0, #288]\n\t"
-                         "stp q0, q0, [%0, #320]\n\tstp q0, q0, [%0, #352]\n\t"
-                         "stp q0, q0, [%0, #384]\n\tstp q0, q0, [%0, #416]\n\t"
-                         "stp q0, q0, [%0, #448]\n\tstp q0, q0, [%0, #480]\n\t"
-                         "add %0, %0, #512\n\tcmp %0, %1\n\tb.lo 1b"
+                         "1:\tstp q0, q0, [%0]\n\t"
+                         "stp q0, q0, [%0, #32]\n\t"
+                         "stp q0, q0, [%0, #64]\n\t"
+                         "stp q0, q0, [%0, #96]\n\t"
+                         "stp q0, q0, [%0, #128]\n\t"
+                         "stp q0, q0, [%0, #160]\n\t"
+                         "stp q0, q0, [%0, #192]\n\t"
+                         "stp q0, q0, [%0, #224]\n\t"
+                         "stp q0, q0, [%0, #256]\n\t"
+                         "stp q0, q0, [%0, #288]\n\t"
+                         "stp q0, q0, [%0, #320]\n\t"
+                         "stp q0, q0, [%0, #352]\n\t"
+                         "stp q0, q0, [%0, #384]\n\t"
+                         "stp q0, q0, [%0, #416]\n\t"
+                         "stp q0, q0, [%0, #448]\n\t"
+                         "stp q0, q0, [%0, #480]\n\t"
+                         "stp q0, q0, [%0, #512]\n\t"
+                         "stp q0, q0, [%0, #544]\n\t"
+                         "stp q0, q0, [%0, #576]\n\t"
+                         "stp q0, q0, [%0, #608]\n\t"
+                         "stp q0, q0, [%0, #640]\n\t"
+                         "stp q0, q0, [%0, #672]\n\t"
+                         "stp q0, q0, [%0, #704]\n\t"
+                         "stp q0, q0, [%0, #736]\n\t"
+                         "stp q0, q0, [%0, #768]\n\t"
+                         "stp q0, q0, [%0, #800]\n\t"
+                         "stp q0, q0, [%0, #832]\n\t"
+                         "stp q0, q0, [%0, #864]\n\t"
+                         "stp q0, q0, [%0, #896]\n\t"
+                         "stp q0, q0, [%0, #928]\n\t"
+                         "stp q0, q0, [%0, #960]\n\t"
+                         "stp q0, q0, [%0, #992]\n\t"
+                         "add %0, %0, #1024\n\tcmp %0, %1\n\tb.lo 1b"
                          : "+r"(at)
                          : "r"(end)
                          : "v0", "cc", "memory");

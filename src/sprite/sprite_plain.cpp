@@ -30,15 +30,12 @@ BlitRects Plain_Rects(const Sprite *sprite)
 
 } // namespace
 
-bool Plain_SetAlpha(SDL_Surface *image, Uint8 spriteAlpha, Uint8 old)
+void Plain_ChangeAlpha(SDL_Surface *image, Uint8 spriteAlpha)
 {
-    if (spriteAlpha == old)
-        return false;
     if (spriteAlpha == 255)
         SDL_SetAlpha(image, 0, 0);
     else
         SDL_SetAlpha(image, SDL_SRCALPHA, spriteAlpha);
-    return true;
 }
 
 void Sprite_DrawPlain(SpriteBase *base, Sprite *sprite)

@@ -62,7 +62,11 @@ inline void Plain_ClipAxis(int source, int length, int dest, int imageLength, in
     *lengthOut = length;
 }
 
-// Inline: the frame's pass asks it of every shown sprite.
+// Inline: the frame's pass asks it of every shown sprite. Clang leaves it out of line
+// unless told; inline it gave arm64 900 instructions a frame and cost armhf 446.
+#if defined(__aarch64__)
+__attribute__((always_inline))
+#endif
 inline PlainBlit Plain_Clip(const SDL_Surface *screen, const Sprite *sprite)
 {
     // The blit's rectangles have 16-bit fields, positions signed.
@@ -85,9 +89,18 @@ inline PlainBlit Plain_Clip(const SDL_Surface *screen, const Sprite *sprite)
 // a picture in the screen's 16-bit format, no colour key and no per-surface alpha in
 // effect during the blit.
 bool Plain_IsOpaque(const SDL_Surface *screen, const Sprite *sprite);
+// Sets the image's per-surface alpha for a sprite's blit to a value other than its own.
+void Plain_ChangeAlpha(SDL_Surface *image, Uint8 spriteAlpha);
 // Sets the image's per-surface alpha for a sprite's blit; true if the old value must be
-// put back afterwards, with SDL_SRCALPHA.
-bool Plain_SetAlpha(SDL_Surface *image, Uint8 spriteAlpha, Uint8 old);
+// put back afterwards, with SDL_SRCALPHA. Inline: the frame asks it of every plain sprite,
+// and most have their picture's alpha already.
+inline bool Plain_SetAlpha(SDL_Surface *image, Uint8 spriteAlpha, Uint8 old)
+{
+    if (spriteAlpha == old)
+        return false;
+    Plain_ChangeAlpha(image, spriteAlpha);
+    return true;
+}
 // Picture rows [row1, row2) copied two bytes further on, the picture's pitch kept: a row
 // that would be read two bytes off a word of the screen is read from a word there.
 struct PlainShifted {

@@ -195,6 +195,28 @@ int ScanShown(Sprite *const *table, int *shown)
 #undef SCAN_SLOT
 #undef SCAN_FOUND
     return static_cast<int>(out - shown);
+#elif defined(__aarch64__)
+    // Two slots a load; a slot is then four instructions, a shown candidate leaving the
+    // line of slots for its image test.
+    static_assert(offsetof(Sprite, visible) % 4 == 0 && offsetof(Sprite, image) % 8 == 0, "ldr offsets");
+#define SCAN_SLOT(reg, n)                                                                                              \
+    "cbz " reg ", 6" #n "f\n\tldr w2, [" reg ", %[visible]]\n\tcmp w2, #1\n\tb.eq 5" #n "f\n"                 \
+    "6" #n ":\n\t"
+#define SCAN_FOUND(reg, n, index)                                                                                      \
+    "5" #n ":\n\tldr x2, [" reg ", %[image]]\n\tcbz x2, 6" #n "b\n\tsub x2, %[slot], %[table]\n\t"              \
+    "lsr x2, x2, #3\n\tadd w2, w2, #" #index "\n\tstr w2, [%[out]], #4\n\tb 6" #n "b\n\t"
+    Sprite *const *slot = table + MAX_SPRITES;
+    int *out = shown;
+    __asm__ volatile("1:\n\tldp x0, x1, [%[slot], #-16]!\n\t" SCAN_SLOT("x1", 1) SCAN_SLOT("x0", 2)
+                     "ldp x0, x1, [%[slot], #-16]!\n\t" SCAN_SLOT("x1", 3) SCAN_SLOT("x0", 4)
+                     "cmp %[slot], %[table]\n\tb.hi 1b\n\tb 9f\n\t"
+                     SCAN_FOUND("x1", 1, 1) SCAN_FOUND("x0", 2, 0) SCAN_FOUND("x1", 3, 1) SCAN_FOUND("x0", 4, 0) "9:"
+                     : [slot] "+r"(slot), [out] "+r"(out)
+                     : [table] "r"(table), [visible] "I"(offsetof(Sprite, visible)), [image] "I"(offsetof(Sprite, image))
+                     : "x0", "x1", "x2", "cc", "memory");
+#undef SCAN_SLOT
+#undef SCAN_FOUND
+    return static_cast<int>(out - shown);
 #else
     int count = 0;
     auto consider = [table, shown, &count](int i) {
