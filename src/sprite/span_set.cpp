@@ -23,10 +23,9 @@ constexpr int WORD_BITS = static_cast<int>(sizeof(Word) * 8);
 // The bands partition the rows of the bounds, top to bottom, and neighbours never have
 // equal spans. A band is named by its first row: a bit of `starts` marks it, and the
 // band's successor, span count, mark and spans sit at that row in arrays of one entry per
-// row, so that splitting and joining bands moves no other band. A span and the gap after it take
-// two columns, so a band has at most half as many spans as columns, rounded up.
+// row, so that splitting and joining bands moves no other band. A span and the gap after
+// it take two columns, so a band has at most half as many spans as columns, rounded up.
 struct SpanSet {
-    int height;
     int slotCapacity;
     int top;            // the bounds' rows [top, bottom)
     int bottom;
@@ -169,7 +168,6 @@ SpanSet *SpanSet_Create(int width, int height)
     SpanSet *set = static_cast<SpanSet *>(std::malloc(sizeof(SpanSet)));
     if (set == nullptr)
         return nullptr;
-    set->height = height;
     set->slotCapacity = (width + 1) / 2;
     const std::size_t rows = static_cast<std::size_t>(height);
     const std::size_t words = (rows + WORD_BITS - 1) / WORD_BITS;
@@ -178,7 +176,8 @@ SpanSet *SpanSet_Create(int width, int height)
     set->counts = static_cast<int *>(std::malloc(sizeof(int) * rows));
     set->changed = static_cast<unsigned *>(std::malloc(sizeof(unsigned) * rows));
     set->spans = static_cast<Span *>(std::malloc(sizeof(Span) * rows * static_cast<std::size_t>(set->slotCapacity)));
-    if (set->starts == nullptr || set->nexts == nullptr || set->counts == nullptr || set->changed == nullptr || set->spans == nullptr) {
+    if (set->starts == nullptr || set->nexts == nullptr || set->counts == nullptr || set->changed == nullptr ||
+        set->spans == nullptr) {
         SpanSet_Destroy(set);
         return nullptr;
     }

@@ -206,7 +206,8 @@ void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &
         return;
     }
 #endif
-    if (shifted != nullptr && WordsApart(from, to) && row >= shifted->row1 && row + (part.y2 - part.y1) <= shifted->row2) {
+    if (shifted != nullptr && WordsApart(from, to) && row >= shifted->row1 &&
+        row + (part.y2 - part.y1) <= shifted->row2) {
         const Uint8 *moved = shifted->pixels + (from - static_cast<const Uint8 *>(image->pixels));
         if (!WordsApart(moved, to))
             from = moved;

@@ -190,7 +190,8 @@ int ScanShown(Sprite *const *table, int *shown)
                      "cmp %[slot], %[table]\n\tbhi 1b\n\tb 9f\n\t"
                      SCAN_FOUND(1) SCAN_FOUND(2) SCAN_FOUND(3) SCAN_FOUND(4) "9:"
                      : [slot] "+r"(slot), [out] "+r"(out)
-                     : [table] "r"(table), [visible] "I"(offsetof(Sprite, visible)), [image] "I"(offsetof(Sprite, image))
+                     : [table] "r"(table), [visible] "I"(offsetof(Sprite, visible)),
+                       [image] "I"(offsetof(Sprite, image))
                      : "r0", "r1", "cc", "memory");
 #undef SCAN_SLOT
 #undef SCAN_FOUND
@@ -212,7 +213,8 @@ int ScanShown(Sprite *const *table, int *shown)
                      "cmp %[slot], %[table]\n\tb.hi 1b\n\tb 9f\n\t"
                      SCAN_FOUND("x1", 1, 1) SCAN_FOUND("x0", 2, 0) SCAN_FOUND("x1", 3, 1) SCAN_FOUND("x0", 4, 0) "9:"
                      : [slot] "+r"(slot), [out] "+r"(out)
-                     : [table] "r"(table), [visible] "I"(offsetof(Sprite, visible)), [image] "I"(offsetof(Sprite, image))
+                     : [table] "r"(table), [visible] "I"(offsetof(Sprite, visible)),
+                       [image] "I"(offsetof(Sprite, image))
                      : "x0", "x1", "x2", "cc", "memory");
 #undef SCAN_SLOT
 #undef SCAN_FOUND
@@ -245,8 +247,9 @@ void NoteMisaligned(SpriteVisibility *v, const SDL_Surface *screen, const SDL_Su
     if (rowBytes <= PLAIN_SHORT_ROW_BYTES)
         return;
     const int row = blit.srcY + extent.y1 - blit.box.y1;
+    const int column = blit.srcX + extent.x1 - blit.box.x1;
     const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(image->pixels) +
-                                static_cast<std::uintptr_t>(row * image->pitch + (blit.srcX + extent.x1 - blit.box.x1) * 2);
+                                static_cast<std::uintptr_t>(row * image->pitch + column * 2);
     const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(screen->pixels) +
                               static_cast<std::uintptr_t>(extent.y1 * screen->pitch + extent.x1 * 2);
     if (((from ^ to) & 3u) == 0)
