@@ -197,60 +197,71 @@ SDL_Surface *SpriteBase_GetImage(SpriteBase *base, int index)
 
 namespace {
 
-// Zeroes a block of memory. On 32-bit ARM glibc's memset stores two words per instruction
-// (43,000 instructions for a 320 x 240 x 16 screen on ARM9 and Cortex-A7); storing ten
-// words per instruction, eight stores a turn, takes about a ninth of that. The registers
-// leave out r7 and r11, the frame pointers of Thumb-2 code (Debian's armhf) and of ARM
-// code, so the loop builds in either state.
+// The clear's own store loop, where glibc's fill is dearer: STEP bytes a turn from `at`
+// (aligned to ALIGN) up to `end`.
+#if defined(__arm__) && (!defined(__thumb__) || defined(__thumb2__))
+// On 32-bit ARM glibc's memset stores two words per instruction (43,000 instructions for a
+// 320 x 240 x 16 screen on ARM9 and Cortex-A7); storing ten words per instruction, eight
+// stores a turn, takes about a ninth of that. The registers leave out r7 and r11, the frame
+// pointers of Thumb-2 code (Debian's armhf) and of ARM code, so the loop builds in either
+// state.
+#define ZERO_TURNS 1
+constexpr std::size_t STEP = 320;
+constexpr std::uintptr_t ALIGN = 4;
+void ZeroTurns(Uint8 *at, Uint8 *const end)
+{
+    __asm__ volatile("mov r2, #0\n\tmov r3, #0\n\tmov r4, #0\n\tmov r5, #0\n\tmov r6, #0\n\t"
+                     "mov r8, #0\n\tmov r9, #0\n\tmov r10, #0\n\tmov ip, #0\n\tmov lr, #0\n"
+                     "1:\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\t"
+                     "stmia %0!, {r2-r6, r8-r10, ip, lr}\n\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\t"
+                     "stmia %0!, {r2-r6, r8-r10, ip, lr}\n\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\t"
+                     "stmia %0!, {r2-r6, r8-r10, ip, lr}\n\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\t"
+                     "cmp %0, %1\n\tblo 1b"
+                     : "+r"(at)
+                     : "r"(end)
+                     : "r2", "r3", "r4", "r5", "r6", "r8", "r9", "r10", "ip", "lr", "cc", "memory");
+}
+#elif defined(__aarch64__)
+// glibc's fill zeroes a cache line per turn of four instructions (9,800 for the screen on a
+// Cortex-A53); 32 stores of two vector registers a turn take about half.
+#define ZERO_TURNS 1
+constexpr std::size_t STEP = 1024;
+constexpr std::uintptr_t ALIGN = 1;
+void ZeroTurns(Uint8 *at, Uint8 *const end)
+{
+    __asm__ volatile("movi v0.16b, #0\n1:\t"
+                     "stp q0, q0, [%0, #0]\n\tstp q0, q0, [%0, #32]\n\t"
+                     "stp q0, q0, [%0, #64]\n\tstp q0, q0, [%0, #96]\n\t"
+                     "stp q0, q0, [%0, #128]\n\tstp q0, q0, [%0, #160]\n\t"
+                     "stp q0, q0, [%0, #192]\n\tstp q0, q0, [%0, #224]\n\t"
+                     "stp q0, q0, [%0, #256]\n\tstp q0, q0, [%0, #288]\n\t"
+                     "stp q0, q0, [%0, #320]\n\tstp q0, q0, [%0, #352]\n\t"
+                     "stp q0, q0, [%0, #384]\n\tstp q0, q0, [%0, #416]\n\t"
+                     "stp q0, q0, [%0, #448]\n\tstp q0, q0, [%0, #480]\n\t"
+                     "stp q0, q0, [%0, #512]\n\tstp q0, q0, [%0, #544]\n\t"
+                     "stp q0, q0, [%0, #576]\n\tstp q0, q0, [%0, #608]\n\t"
+                     "stp q0, q0, [%0, #640]\n\tstp q0, q0, [%0, #672]\n\t"
+                     "stp q0, q0, [%0, #704]\n\tstp q0, q0, [%0, #736]\n\t"
+                     "stp q0, q0, [%0, #768]\n\tstp q0, q0, [%0, #800]\n\t"
+                     "stp q0, q0, [%0, #832]\n\tstp q0, q0, [%0, #864]\n\t"
+                     "stp q0, q0, [%0, #896]\n\tstp q0, q0, [%0, #928]\n\t"
+                     "stp q0, q0, [%0, #960]\n\tstp q0, q0, [%0, #992]\n\t"
+                     "add %0, %0, #1024\n\tcmp %0, %1\n\tb.lo 1b"
+                     : "+r"(at)
+                     : "r"(end)
+                     : "v0", "cc", "memory");
+}
+#endif
+
+// Zeroes a block of memory.
 void ZeroBlock(void *block, std::size_t bytes)
 {
-#if defined(__arm__) && (!defined(__thumb__) || defined(__thumb2__))
-    constexpr std::size_t STEP = 320;
-    if ((reinterpret_cast<std::uintptr_t>(block) & 3u) == 0 && bytes >= STEP) {
-        Uint8 *at = static_cast<Uint8 *>(block);
-        Uint8 *const end = at + bytes / STEP * STEP;
-        __asm__ volatile("mov r2, #0\n\tmov r3, #0\n\tmov r4, #0\n\tmov r5, #0\n\tmov r6, #0\n\t"
-                         "mov r8, #0\n\tmov r9, #0\n\tmov r10, #0\n\tmov ip, #0\n\tmov lr, #0\n"
-                         "1:\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\t"
-                         "stmia %0!, {r2-r6, r8-r10, ip, lr}\n\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\t"
-                         "stmia %0!, {r2-r6, r8-r10, ip, lr}\n\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\t"
-                         "stmia %0!, {r2-r6, r8-r10, ip, lr}\n\tstmia %0!, {r2-r6, r8-r10, ip, lr}\n\t"
-                         "cmp %0, %1\n\tblo 1b"
-                         : "+r"(at)
-                         : "r"(end)
-                         : "r2", "r3", "r4", "r5", "r6", "r8", "r9", "r10", "ip", "lr", "cc", "memory");
-        std::memset(at, 0, bytes % STEP);
-        return;
-    }
-#elif defined(__aarch64__)
-    // glibc's fill zeroes a cache line per turn of four instructions (9,800 for the screen
-    // on a Cortex-A53); 32 stores of two vector registers a turn take about half.
-    constexpr std::size_t STEP = 1024;
-    if (bytes >= STEP) {
-        Uint8 *at = static_cast<Uint8 *>(block);
-        Uint8 *const end = at + bytes / STEP * STEP;
-        __asm__ volatile("movi v0.16b, #0\n1:\t"
-                         "stp q0, q0, [%0, #0]\n\tstp q0, q0, [%0, #32]\n\t"
-                         "stp q0, q0, [%0, #64]\n\tstp q0, q0, [%0, #96]\n\t"
-                         "stp q0, q0, [%0, #128]\n\tstp q0, q0, [%0, #160]\n\t"
-                         "stp q0, q0, [%0, #192]\n\tstp q0, q0, [%0, #224]\n\t"
-                         "stp q0, q0, [%0, #256]\n\tstp q0, q0, [%0, #288]\n\t"
-                         "stp q0, q0, [%0, #320]\n\tstp q0, q0, [%0, #352]\n\t"
-                         "stp q0, q0, [%0, #384]\n\tstp q0, q0, [%0, #416]\n\t"
-                         "stp q0, q0, [%0, #448]\n\tstp q0, q0, [%0, #480]\n\t"
-                         "stp q0, q0, [%0, #512]\n\tstp q0, q0, [%0, #544]\n\t"
-                         "stp q0, q0, [%0, #576]\n\tstp q0, q0, [%0, #608]\n\t"
-                         "stp q0, q0, [%0, #640]\n\tstp q0, q0, [%0, #672]\n\t"
-                         "stp q0, q0, [%0, #704]\n\tstp q0, q0, [%0, #736]\n\t"
-                         "stp q0, q0, [%0, #768]\n\tstp q0, q0, [%0, #800]\n\t"
-                         "stp q0, q0, [%0, #832]\n\tstp q0, q0, [%0, #864]\n\t"
-                         "stp q0, q0, [%0, #896]\n\tstp q0, q0, [%0, #928]\n\t"
-                         "stp q0, q0, [%0, #960]\n\tstp q0, q0, [%0, #992]\n\t"
-                         "add %0, %0, #1024\n\tcmp %0, %1\n\tb.lo 1b"
-                         : "+r"(at)
-                         : "r"(end)
-                         : "v0", "cc", "memory");
-        std::memset(at, 0, bytes % STEP);
+#if defined(ZERO_TURNS)
+    if ((reinterpret_cast<std::uintptr_t>(block) & (ALIGN - 1)) == 0 && bytes >= STEP) {
+        Uint8 *const at = static_cast<Uint8 *>(block);
+        const std::size_t inTurns = bytes / STEP * STEP;
+        ZeroTurns(at, at + inTurns);
+        std::memset(at + inTurns, 0, bytes % STEP);
         return;
     }
 #endif
