@@ -30,14 +30,6 @@ BlitRects Plain_Rects(const Sprite *sprite)
 
 } // namespace
 
-void Plain_ChangeAlpha(SDL_Surface *image, Uint8 spriteAlpha)
-{
-    if (spriteAlpha == 255)
-        SDL_SetAlpha(image, 0, 0);
-    else
-        SDL_SetAlpha(image, SDL_SRCALPHA, spriteAlpha);
-}
-
 void Sprite_DrawPlain(SpriteBase *base, Sprite *sprite)
 {
     if (sprite->visible == 0 || sprite->image == nullptr)

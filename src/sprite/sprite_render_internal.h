@@ -89,8 +89,6 @@ inline PlainBlit Plain_Clip(const SDL_Surface *screen, const Sprite *sprite)
 // a picture in the screen's 16-bit format, no colour key and no per-surface alpha in
 // effect during the blit.
 bool Plain_IsOpaque(const SDL_Surface *screen, const Sprite *sprite);
-// Sets the image's per-surface alpha for a sprite's blit to a value other than its own.
-void Plain_ChangeAlpha(SDL_Surface *image, Uint8 spriteAlpha);
 // Sets the image's per-surface alpha for a sprite's blit; true if the old value must be
 // put back afterwards, with SDL_SRCALPHA. Inline: the frame asks it of every plain sprite,
 // and most have their picture's alpha already.
@@ -98,7 +96,10 @@ inline bool Plain_SetAlpha(SDL_Surface *image, Uint8 spriteAlpha, Uint8 old)
 {
     if (spriteAlpha == old)
         return false;
-    Plain_ChangeAlpha(image, spriteAlpha);
+    if (spriteAlpha == 255)
+        SDL_SetAlpha(image, 0, 0);
+    else
+        SDL_SetAlpha(image, SDL_SRCALPHA, spriteAlpha);
     return true;
 }
 // Picture rows [row1, row2) copied two bytes further on, the picture's pitch kept: a row
