@@ -130,4 +130,23 @@ TEST(SpanSet, TooManyPartsForTheRoomGivenAreRefused)
     SpanSet_Destroy(set);
 }
 
+// An empty clip rectangle may lie beyond the screen's rows (SDL keeps the corner of an
+// empty intersection): the set cleared with it covers nothing and stays usable.
+TEST(SpanSet, AnEmptyBoundsBeyondTheRowsLeavesTheSetEmpty)
+{
+    SpanSet *set = SpanSet_Create(WIDTH, HEIGHT);
+    ASSERT_NE(set, nullptr);
+    const ScreenBox beyond = {200, HEIGHT + 30, 200, HEIGHT + 30};
+    SpanSet_Clear(set, beyond);
+    EXPECT_FALSE(SpanSet_CoversAll(set, beyond));
+    // Cleared again with the whole screen, it works as before.
+    SpanSet_Clear(set, {0, 0, WIDTH, HEIGHT});
+    std::vector<ScreenBox> parts(8);
+    ScreenBox extent = {};
+    SpanSet_Add(set, {0, 0, WIDTH, HEIGHT - 1});
+    ASSERT_EQ(SpanSet_Uncovered(set, {0, 0, WIDTH, HEIGHT}, parts.data(), 8, &extent), 1);
+    EXPECT_TRUE(parts[0].x1 == 0 && parts[0].y1 == HEIGHT - 1 && parts[0].x2 == WIDTH && parts[0].y2 == HEIGHT);
+    SpanSet_Destroy(set);
+}
+
 } // namespace

@@ -387,6 +387,30 @@ TEST_F(SpriteDrawTest, NullSpriteSlotIsSkippedAndTheRestAreDrawn)
     }));
 }
 
+// The pass reads the table a few slots at a time: a sprite alone at either end of the
+// table or of such a group, with empty slots beside it, is found and drawn.
+TEST_F(SpriteDrawTest, ASpriteAloneInAnySlotIsDrawn)
+{
+    for (const int slot : {0, 1, 2, 3, 4, 5, 510, 511, 1020, 1021, 1022, 1023}) {
+        SCOPED_TRACE(::testing::Message() << "slot " << slot);
+        SDL_FillRect(screen, nullptr, UNTOUCHED);
+        for (Sprite *s : base->sprites)
+            if (s != nullptr)
+                s->visible = 0;
+        if (slot > 0) {
+            Sprite_Destroy(base->sprites[slot - 1]);
+            base->sprites[slot - 1] = nullptr;
+        }
+        Show(slot, picture, 3, 2, 16, 16, 0, 0);
+        SpriteBase_DrawSprites(base);
+        EXPECT_TRUE(SurfaceIs(screen, [](int x, int y) {
+            return x >= 3 && x < 19 && y >= 2 && y < 18 ? PictureValue(x - 3, y - 2) : UNTOUCHED;
+        }));
+        if (slot > 0)
+            base->sprites[slot - 1] = Sprite_Create();
+    }
+}
+
 TEST_F(SpriteDrawTest, HigherSlotCoversLowerSlot)
 {
     struct Case {
