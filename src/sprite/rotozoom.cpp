@@ -455,6 +455,56 @@ void GatherPlan_Init(GatherPlan *plan, std::int32_t limit, std::int32_t stride, 
 
 // Samples `count` box columns of one row starting at image position (u, v) into out;
 // every one of them lies inside the image.
+#if defined(__arm__) && !defined(__thumb__)
+// Samples `groups` groups of four along a row whose steps are less than a pixel (the
+// sprite enlarged): the source pixel's address moves by one pixel or one row exactly when
+// the fraction of its column or row carries (or borrows), each fraction kept in the top ten
+// bits of a register so that the flags tell it. Six instructions a sample against nine of
+// the multiply per sample in ARM code; returns the samples written.
+std::int32_t SampleGroupsByCarries(const Uint16 *image, std::int32_t stride, Uint16 *out, std::int32_t groups,
+                                   std::int32_t u, std::int32_t v, std::int32_t dUc, std::int32_t dVc)
+{
+    constexpr int TOP = 32 - FIXED_SHIFT;
+    const Uint8 *at = reinterpret_cast<const Uint8 *>(image + (v >> FIXED_SHIFT) * stride + (u >> FIXED_SHIFT));
+    std::uint32_t fu = static_cast<std::uint32_t>(u & (FIXED_ONE - 1)) << TOP;
+    std::uint32_t fv = static_cast<std::uint32_t>(v & (FIXED_ONE - 1)) << TOP;
+    const std::uint32_t du = static_cast<std::uint32_t>(dUc < 0 ? -dUc : dUc) << TOP;
+    const std::uint32_t dv = static_cast<std::uint32_t>(dVc < 0 ? -dVc : dVc) << TOP;
+    const std::int32_t rowBytes = stride * 2;
+    std::int32_t left = groups;
+    std::uint32_t pixel;
+    // One sample, then the column's and the row's steps.
+#define CARRY_SAMPLE(UP, VP)                                                                                           \
+    "ldrh %[pixel], [%[at]]\n\tstrh %[pixel], [%[out]], #2\n\t" UP VP
+#define CARRY_LOOP(UP, VP)                                                                                             \
+    __asm__ volatile("1:\n\t" CARRY_SAMPLE(UP, VP) CARRY_SAMPLE(UP, VP) CARRY_SAMPLE(UP, VP) CARRY_SAMPLE(UP, VP)  \
+                     "subs %[left], %[left], #1\n\tbne 1b"                                                            \
+                     : [at] "+r"(at), [out] "+r"(out), [fu] "+r"(fu), [fv] "+r"(fv), [left] "+r"(left),             \
+                       [pixel] "=&r"(pixel)                                                                            \
+                     : [du] "r"(du), [dv] "r"(dv), [rowBytes] "r"(rowBytes)                                           \
+                     : "cc", "memory")
+#define COLUMN_UP "adds %[fu], %[fu], %[du]\n\taddcs %[at], %[at], #2\n\t"
+#define COLUMN_DOWN "subs %[fu], %[fu], %[du]\n\tsubcc %[at], %[at], #2\n\t"
+#define ROW_UP "adds %[fv], %[fv], %[dv]\n\taddcs %[at], %[at], %[rowBytes]\n\t"
+#define ROW_DOWN "subs %[fv], %[fv], %[dv]\n\tsubcc %[at], %[at], %[rowBytes]\n\t"
+    if (dUc >= 0 && dVc >= 0)
+        CARRY_LOOP(COLUMN_UP, ROW_UP);
+    else if (dUc >= 0)
+        CARRY_LOOP(COLUMN_UP, ROW_DOWN);
+    else if (dVc >= 0)
+        CARRY_LOOP(COLUMN_DOWN, ROW_UP);
+    else
+        CARRY_LOOP(COLUMN_DOWN, ROW_DOWN);
+#undef CARRY_SAMPLE
+#undef CARRY_LOOP
+#undef COLUMN_UP
+#undef COLUMN_DOWN
+#undef ROW_UP
+#undef ROW_DOWN
+    return groups * 4;
+}
+#endif
+
 inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std::int32_t u, std::int32_t v)
 {
     const Uint16 *image = fill->image;
@@ -478,6 +528,13 @@ inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std:
         v += groups * 8 * dVc;
     }
 #elif !defined(__thumb2__)
+#if defined(__arm__) && !defined(__thumb__)
+    if (dUc > -FIXED_ONE && dUc < FIXED_ONE && dVc > -FIXED_ONE && dVc < FIXED_ONE && count >= 4) {
+        i = SampleGroupsByCarries(image, stride, out, count / 4, u, v, dUc, dVc);
+        u += i * dUc;
+        v += i * dVc;
+    }
+#endif
     // Four samples a turn without the vector path: the loop's own count and branch are a
     // fifth of a sample's cost. (With it, fewer than eight are left here; in Thumb-2, as
     // Debian's armhf builds, the plain loop below measured faster.)
