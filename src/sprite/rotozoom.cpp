@@ -453,8 +453,6 @@ void GatherPlan_Init(GatherPlan *plan, std::int32_t limit, std::int32_t stride, 
 }
 #endif
 
-// Samples `count` box columns of one row starting at image position (u, v) into out;
-// every one of them lies inside the image.
 #if defined(__arm__) && !defined(__thumb__)
 // Samples `groups` groups of four along a row whose steps are less than a pixel (the
 // sprite enlarged): the source pixel's address moves by one pixel or one row exactly when
@@ -505,6 +503,8 @@ std::int32_t SampleGroupsByCarries(const Uint16 *image, std::int32_t stride, Uin
 }
 #endif
 
+// Samples `count` box columns of one row starting at image position (u, v) into out;
+// every one of them lies inside the image.
 inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std::int32_t u, std::int32_t v)
 {
     const Uint16 *image = fill->image;
