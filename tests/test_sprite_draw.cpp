@@ -222,11 +222,10 @@ protected:
 
 // ---- Trig tables ----
 
-// The pass's straight copy of an opaque sprite's visible part, for every row width the
-// inline moves take (each size class and its edges), the widths past them that go to the
-// C library, and odd and even places in picture and screen: the part's pixels are the
-// picture's, pixel for pixel, and no pixel around the part changes.
-TEST(PlainCopyPart, EveryWidthCopiesThePartsPixelsAndNothingElse)
+namespace {
+
+// Copies parts of every width in the table and checks every pixel of the screen after each.
+void ExpectEveryWidthCopied()
 {
     std::mt19937 random(99);
     SDL_Surface *image = SDL_CreateRGBSurface(SDL_SWSURFACE, 300, 6, 16, 0xf800, 0x07e0, 0x001f, 0);
@@ -240,7 +239,7 @@ TEST(PlainCopyPart, EveryWidthCopiesThePartsPixelsAndNothingElse)
     std::vector<int> widths;
     for (int w = 1; w <= 70; w++)
         widths.push_back(w);
-    for (int w : {127, 128, 129, 200, 255})
+    for (int w : {96, 97, 127, 128, 129, 130, 200, 255, 256})
         widths.push_back(w);
     for (int w : widths) {
         for (int shift = 0; shift < 4; shift++) {
@@ -273,6 +272,25 @@ TEST(PlainCopyPart, EveryWidthCopiesThePartsPixelsAndNothingElse)
     SDL_FreeSurface(screen);
 }
 
+} // namespace
+
+// The pass's straight copy of an opaque sprite's visible part, for every row width the
+// inline moves take (each size class and its edges), the widths past them that go to the
+// C library, and odd and even places in picture and screen, with the CPU's wide moves and
+// without: the part's pixels are the picture's, pixel for pixel, and no pixel around the
+// part changes.
+TEST(PlainCopyPart, EveryWidthCopiesThePartsPixelsAndNothingElse)
+{
+    const bool hasWideMoves = Plain_AllowWideMoves(true);
+    for (const bool wide : {true, false}) {
+        if (wide && !hasWideMoves)
+            continue;
+        SCOPED_TRACE(wide ? "wide moves" : "no wide moves");
+        Plain_AllowWideMoves(wide);
+        ExpectEveryWidthCopied();
+    }
+    Plain_AllowWideMoves(true);
+}
 TEST(TrigTables, EveryEntryIsTheTruncatedProductComputedInDouble)
 {
     for (int i = 0; i < TRIG_TABLE_SIZE; i++) {

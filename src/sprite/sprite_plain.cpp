@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -169,6 +172,48 @@ void CopyShortRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from, std::pt
 }
 #endif
 
+#if defined(__x86_64__)
+#define PLAIN_WIDE_MOVES 1
+// Rows of 65 to 256 bytes as four or eight 32-byte AVX moves in a straight line, where
+// the CPU has them: the C library's copy spends about as much again on its call and its
+// size tests. Each row's loads all come before its stores, as the library's own do.
+constexpr std::size_t WIDE_ROW_BYTES = 256;
+
+template <bool EIGHT>
+__attribute__((target("avx"))) void CopyWideRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from,
+                                                 std::ptrdiff_t fromPitch, std::size_t bytes, int rows)
+{
+    // The row's first 64 (128) bytes and its last, overlapping where it is shorter.
+    const std::size_t tail = bytes - (EIGHT ? 128 : 64);
+    for (; rows > 0; rows--) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + tail));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + tail + 32));
+        if (EIGHT) {
+            const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 64));
+            const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 96));
+            const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + tail + 64));
+            const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + tail + 96));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 64), e);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 96), f);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + tail + 64), g);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + tail + 96), h);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 32), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + tail), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + tail + 32), d);
+        from += fromPitch;
+        to += toPitch;
+    }
+}
+
+// Whether this CPU (and its system) runs AVX code, asked once when the library loads.
+const bool hasWideMoves = (__builtin_cpu_init(), __builtin_cpu_supports("avx") != 0);
+bool wideMoves = hasWideMoves;
+#endif
+
 // Addresses that lie apart by other than a multiple of 4 bytes.
 inline bool WordsApart(const void *a, const void *b)
 {
@@ -204,11 +249,31 @@ void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &
         if (!WordsApart(moved, to))
             from = moved;
     }
+#if defined(PLAIN_WIDE_MOVES)
+    if (wideMoves && bytes <= WIDE_ROW_BYTES) {
+        if (bytes <= 128)
+            CopyWideRows<false>(to, toPitch, from, fromPitch, bytes, part.y2 - part.y1);
+        else
+            CopyWideRows<true>(to, toPitch, from, fromPitch, bytes, part.y2 - part.y1);
+        return;
+    }
+#endif
     for (int rows = part.y2 - part.y1; rows > 0; rows--) {
         copy(to, from, bytes);
         from += fromPitch;
         to += toPitch;
     }
+}
+
+bool Plain_AllowWideMoves(bool allowed)
+{
+#if defined(PLAIN_WIDE_MOVES)
+    wideMoves = allowed && hasWideMoves;
+    return hasWideMoves;
+#else
+    (void)allowed;
+    return false;
+#endif
 }
 
 void Plain_DrawParts(SDL_Surface *screen, Sprite *sprite, const ScreenBox *parts, int count)
