@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -251,13 +254,33 @@ void ZeroTurns(Uint8 *at, Uint8 *const end)
                      : "r"(end)
                      : "v0", "cc", "memory");
 }
+#elif defined(__x86_64__)
+// glibc's fill stores four 32-byte vectors a turn of seven instructions (8,400 for the
+// screen); sixteen a turn take two thirds of that, where the CPU has AVX.
+#define ZERO_TURNS 1
+constexpr std::size_t STEP = 512;
+constexpr std::uintptr_t ALIGN = 1;
+const bool turnsRun = (__builtin_cpu_init(), __builtin_cpu_supports("avx") != 0);
+__attribute__((target("avx"))) void ZeroTurns(Uint8 *at, Uint8 *const end)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    do {
+        for (int k = 0; k < 16; k++)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(at + 32 * k), zero);
+        at += STEP;
+    } while (at < end);
+}
+#endif
+
+#if defined(ZERO_TURNS) && !defined(__x86_64__)
+constexpr bool turnsRun = true;
 #endif
 
 // Zeroes a block of memory.
 void ZeroBlock(void *block, std::size_t bytes)
 {
 #if defined(ZERO_TURNS)
-    if ((reinterpret_cast<std::uintptr_t>(block) & (ALIGN - 1)) == 0 && bytes >= STEP) {
+    if (turnsRun && (reinterpret_cast<std::uintptr_t>(block) & (ALIGN - 1)) == 0 && bytes >= STEP) {
         Uint8 *const at = static_cast<Uint8 *>(block);
         const std::size_t inTurns = bytes / STEP * STEP;
         ZeroTurns(at, at + inTurns);
