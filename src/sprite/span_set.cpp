@@ -337,16 +337,25 @@ int SpanSet_AddUncovered(SpanSet *set, const ScreenBox &box, ScreenBox *parts, i
     int lastChanged = -1;
     // One walk: each band's gaps are written before the box goes into it. A band that
     // already hides the box's columns stays as it is, unsplit: only the others change, and
-    // only they can come to equal a neighbour.
-    for (int b = BandAt(set, box.y1); b < box.y2;) {
-        const int next = NextBand(set, b);
-        const Span *const spans = SpansAt(set, b);
-        const Span *const spansEnd = spans + set->counts[b];
+    // only they can come to equal a neighbour. (Such a band also ends a group of parts:
+    // the next band's gaps start below the group's bottom.)
+    const int x1 = box.x1;
+    const int x2 = box.x2;
+    const int y2 = box.y2;
+    for (int b = BandAt(set, box.y1); b < y2;) {
+        int next;
+        const Span *spansEnd;
         const Span *span;
-        if (HidesColumns(spans, spansEnd, box.x1, box.x2, &span)) {
-            w.groupCount = 0;
+        // Most bands hide the box: a loop of their own passes them.
+        for (;;) {
+            next = NextBand(set, b);
+            const Span *const spans = SpansAt(set, b);
+            spansEnd = spans + set->counts[b];
+            if (!HidesColumns(spans, spansEnd, x1, x2, &span))
+                break;
             b = next;
-            continue;
+            if (b >= y2)
+                goto walked;
         }
         WriteGaps(&w, span, spansEnd, box.x1, box.x2, std::max(b, box.y1), std::min(next, box.y2));
         int changed = b;
@@ -363,6 +372,7 @@ int SpanSet_AddUncovered(SpanSet *set, const ScreenBox &box, ScreenBox *parts, i
         lastChanged = changed;
         b = next;
     }
+walked:
     if (firstChanged >= 0)
         JoinChangedBands(set, firstChanged, lastChanged, addition);
     return FinishParts(w, box, extent);
