@@ -174,36 +174,52 @@ void CopyShortRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from, std::pt
 
 #if defined(__x86_64__)
 #define PLAIN_WIDE_MOVES 1
-// Rows of 65 to 256 bytes as four or eight 32-byte AVX moves in a straight line, where
-// the CPU has them: the C library's copy spends about as much again on its call and its
-// size tests. Each row's loads all come before its stores, as the library's own do.
+// Rows of 33 to 256 bytes as two, four or eight 32-byte AVX moves in a straight line,
+// where the CPU has them: the C library's copy spends about as much again on its call and
+// its size tests, and the inline 16-byte moves take twice as many. Each row's loads all
+// come before its stores, as the library's own do.
+constexpr std::size_t WIDE_ROW_MIN_BYTES = 33;
 constexpr std::size_t WIDE_ROW_BYTES = 256;
 
-template <bool EIGHT>
+inline __attribute__((target("avx"), always_inline)) __m256i Load32(const Uint8 *from)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+}
+
+inline __attribute__((target("avx"), always_inline)) void Store32(Uint8 *to, __m256i value)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), value);
+}
+
+// MOVES / 2 moves from the row's start and as many ending at its end, overlapping where
+// the row is shorter than they are: for rows of 16 * MOVES + 1 to 32 * MOVES bytes.
+template <int MOVES>
 __attribute__((target("avx"))) void CopyWideRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from,
                                                  std::ptrdiff_t fromPitch, std::size_t bytes, int rows)
 {
-    // The row's first 64 (128) bytes and its last, overlapping where it is shorter.
-    const std::size_t tail = bytes - (EIGHT ? 128 : 64);
+    static_assert(MOVES == 2 || MOVES == 4 || MOVES == 8, "two, four or eight moves a row");
+    const std::size_t tail = bytes - 16 * MOVES;
     for (; rows > 0; rows--) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 32));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + tail));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + tail + 32));
-        if (EIGHT) {
-            const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 64));
-            const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 96));
-            const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + tail + 64));
-            const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + tail + 96));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 64), e);
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 96), f);
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + tail + 64), g);
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + tail + 96), h);
+        const __m256i a = Load32(from);
+        const __m256i b = Load32(from + tail);
+        if (MOVES >= 4) {
+            const __m256i c = Load32(from + 32);
+            const __m256i d = Load32(from + tail + 32);
+            if (MOVES == 8) {
+                const __m256i e = Load32(from + 64);
+                const __m256i f = Load32(from + 96);
+                const __m256i g = Load32(from + tail + 64);
+                const __m256i h = Load32(from + tail + 96);
+                Store32(to + 64, e);
+                Store32(to + 96, f);
+                Store32(to + tail + 64, g);
+                Store32(to + tail + 96, h);
+            }
+            Store32(to + 32, c);
+            Store32(to + tail + 32, d);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 32), b);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + tail), c);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + tail + 32), d);
+        Store32(to, a);
+        Store32(to + tail, b);
         from += fromPitch;
         to += toPitch;
     }
@@ -237,6 +253,18 @@ void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &
                         static_cast<std::ptrdiff_t>(blit.srcX + part.x1 - blit.box.x1) * 2;
     Uint8 *to = static_cast<Uint8 *>(screen->pixels) + static_cast<std::ptrdiff_t>(part.y1) * toPitch +
                 static_cast<std::ptrdiff_t>(part.x1) * 2;
+#if defined(PLAIN_WIDE_MOVES)
+    if (wideMoves && bytes >= WIDE_ROW_MIN_BYTES && bytes <= WIDE_ROW_BYTES) {
+        const int rows = part.y2 - part.y1;
+        if (bytes <= 64)
+            CopyWideRows<2>(to, toPitch, from, fromPitch, bytes, rows);
+        else if (bytes <= 128)
+            CopyWideRows<4>(to, toPitch, from, fromPitch, bytes, rows);
+        else
+            CopyWideRows<8>(to, toPitch, from, fromPitch, bytes, rows);
+        return;
+    }
+#endif
 #if defined(PLAIN_SHORT_ROWS)
     if (bytes <= SHORT_ROW_BYTES) {
         CopyShortRows(to, toPitch, from, fromPitch, bytes, part.y2 - part.y1);
@@ -249,15 +277,6 @@ void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &
         if (!WordsApart(moved, to))
             from = moved;
     }
-#if defined(PLAIN_WIDE_MOVES)
-    if (wideMoves && bytes <= WIDE_ROW_BYTES) {
-        if (bytes <= 128)
-            CopyWideRows<false>(to, toPitch, from, fromPitch, bytes, part.y2 - part.y1);
-        else
-            CopyWideRows<true>(to, toPitch, from, fromPitch, bytes, part.y2 - part.y1);
-        return;
-    }
-#endif
     for (int rows = part.y2 - part.y1; rows > 0; rows--) {
         copy(to, from, bytes);
         from += fromPitch;
