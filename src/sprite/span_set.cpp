@@ -116,33 +116,6 @@ __attribute__((always_inline)) inline bool HidesColumns(const Span *span, const 
     return span != spansEnd && span->x1 <= x1 && span->x2 >= x2;
 }
 
-// Adds columns [x1, x2) to a band's spans; spans it overlaps or touches become one.
-void AddSpan(Span *spans, int *countAt, int x1, int x2)
-{
-    const int count = *countAt;
-    int first = 0;
-    while (first < count && spans[first].x2 < x1)
-        first++;
-    int last = first;
-    while (last < count && spans[last].x1 <= x2)
-        last++;
-    if (first < last) {
-        x1 = std::min<int>(x1, spans[first].x1);
-        x2 = std::max<int>(x2, spans[last - 1].x2);
-    }
-    // Spans [first, last) give way to the one new span.
-    const int tail = count - last;
-    if (last > first + 1) {
-        for (int k = 0; k < tail; k++)
-            spans[first + 1 + k] = spans[last + k];
-    } else if (last == first) {
-        for (int k = tail - 1; k >= 0; k--)
-            spans[first + 1 + k] = spans[last + k];
-    }
-    *countAt = first + 1 + tail;
-    spans[first] = {static_cast<std::uint16_t>(x1), static_cast<std::uint16_t>(x2)};
-}
-
 // Joins the bands from the one starting at row firstChanged to the one starting at row
 // lastChanged, which an addition changed, with neighbours whose spans came to be the same.
 void JoinChangedBands(SpanSet *set, int firstChanged, int lastChanged, unsigned addition)
@@ -252,6 +225,26 @@ struct PartWriter {
     int groupBottom;
 };
 
+// Ends the gaps just written at parts [first, w->count) of rows [top, bottom): where they
+// are those of the band above, that group of parts grows down over them instead.
+__attribute__((always_inline)) inline void GroupGaps(PartWriter *w, int first, int top, int bottom)
+{
+    ScreenBox *const parts = w->parts;
+    const int added = w->count - first;
+    bool same = added == w->groupCount && w->groupBottom == top;
+    for (int g = 0; same && g < added; g++)
+        same = parts[first + g].x1 == parts[w->groupFirst + g].x1 && parts[first + g].x2 == parts[w->groupFirst + g].x2;
+    if (same) {
+        for (int g = 0; g < added; g++)
+            parts[w->groupFirst + g].y2 = bottom;
+        w->count = first;
+    } else {
+        w->groupFirst = first;
+        w->groupCount = added;
+    }
+    w->groupBottom = bottom;
+}
+
 // Writes the gaps that spans [span, spansEnd) leave in columns [x1, x2), rows [top,
 // bottom), unless the room ran out before; `span` is the first span not left of x1.
 __attribute__((always_inline)) inline void WriteGaps(PartWriter *w, const Span *span, const Span *spansEnd, int x1,
@@ -275,20 +268,55 @@ __attribute__((always_inline)) inline void WriteGaps(PartWriter *w, const Span *
             break;
         x = span->x2;
     }
-    const int added = count - first;
-    bool same = added == w->groupCount && w->groupBottom == top;
-    for (int g = 0; same && g < added; g++)
-        same = parts[first + g].x1 == parts[w->groupFirst + g].x1 && parts[first + g].x2 == parts[w->groupFirst + g].x2;
-    if (same) {
-        for (int g = 0; g < added; g++)
-            parts[w->groupFirst + g].y2 = bottom;
-        count = first;
-    } else {
-        w->groupFirst = first;
-        w->groupCount = added;
-    }
-    w->groupBottom = bottom;
     w->count = count;
+    GroupGaps(w, first, top, bottom);
+}
+
+// Writes the gaps that a band's spans leave in columns [x1, x2) of rows [top, bottom),
+// unless the room ran out before, and puts the columns into the spans in the same pass:
+// the spans they overlap or touch become one. `from` is the first span not left of x1.
+__attribute__((always_inline)) inline void FillGaps(PartWriter *w, Span *spans, int *countAt, Span *from, int x1,
+                                                    int x2, int top, int bottom)
+{
+    const int count = *countAt;
+    Span *const end = spans + count;
+    // The spans the columns overlap or touch, [first, last): one that ends at x1 too.
+    Span *const first = from != spans && from[-1].x2 == x1 ? from - 1 : from;
+    Span *last = from;
+    const int partsBefore = w->count;
+    int x = x1;
+    for (; last != end && last->x1 <= x2; last++) {
+        if (last->x1 > x && !w->overflow) {
+            if (w->count == w->capacity)
+                w->overflow = true;
+            else
+                w->parts[w->count++] = {x, top, static_cast<int>(last->x1), bottom};
+        }
+        x = last->x2;
+    }
+    if (x < x2 && !w->overflow) {
+        if (w->count == w->capacity)
+            w->overflow = true;
+        else
+            w->parts[w->count++] = {x, top, x2, bottom};
+    }
+    if (!w->overflow)
+        GroupGaps(w, partsBefore, top, bottom);
+
+    const int removed = static_cast<int>(last - first);
+    const int x1New = removed > 0 ? std::min<int>(x1, first->x1) : x1;
+    const int x2New = removed > 0 ? std::max<int>(x2, last[-1].x2) : x2;
+    // Spans [first, last) give way to the one new span.
+    const int tail = static_cast<int>(end - last);
+    if (removed > 1) {
+        for (int k = 0; k < tail; k++)
+            first[1 + k] = last[k];
+    } else if (removed == 0) {
+        for (int k = tail - 1; k >= 0; k--)
+            first[1 + k] = last[k];
+    }
+    *countAt = count - removed + 1;
+    *first = {static_cast<std::uint16_t>(x1New), static_cast<std::uint16_t>(x2New)};
 }
 
 // The walk's answer, as SpanSet_Uncovered returns it.
@@ -357,15 +385,17 @@ int SpanSet_AddUncovered(SpanSet *set, const ScreenBox &box, ScreenBox *parts, i
             if (b >= y2)
                 goto walked;
         }
-        WriteGaps(&w, span, spansEnd, box.x1, box.x2, std::max(b, box.y1), std::min(next, box.y2));
+        // The band's spans are copied into those that splitting it makes.
+        const std::ptrdiff_t at = span - SpansAt(set, b);
         int changed = b;
         if (b < box.y1) {
             SplitBand(set, b, box.y1);
             changed = box.y1;
         }
-        if (next > box.y2)
-            SplitBand(set, changed, box.y2);
-        AddSpan(SpansAt(set, changed), &set->counts[changed], box.x1, box.x2);
+        if (next > y2)
+            SplitBand(set, changed, y2);
+        Span *const spans = SpansAt(set, changed);
+        FillGaps(&w, spans, &set->counts[changed], spans + at, x1, x2, changed, std::min(next, y2));
         set->changed[changed] = addition;
         if (firstChanged < 0)
             firstChanged = changed;
