@@ -409,7 +409,7 @@ TEST_F(SpriteDrawTest, NullSpriteSlotIsSkippedAndTheRestAreDrawn)
 // table or of such a group, with empty slots beside it, is found and drawn.
 TEST_F(SpriteDrawTest, ASpriteAloneInAnySlotIsDrawn)
 {
-    for (const int slot : {0, 1, 2, 3, 4, 5, 510, 511, 1020, 1021, 1022, 1023}) {
+    for (const int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 510, 511, 512, 1016, 1020, 1021, 1022, 1023}) {
         SCOPED_TRACE(::testing::Message() << "slot " << slot);
         SDL_FillRect(screen, nullptr, UNTOUCHED);
         for (Sprite *s : base->sprites)

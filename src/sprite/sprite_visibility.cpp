@@ -171,7 +171,7 @@ namespace {
 // returns how many.
 int ScanShown(Sprite *const *table, int *shown)
 {
-    static_assert(MAX_SPRITES % 4 == 0, "the scan takes slots four at a time");
+    static_assert(MAX_SPRITES % 8 == 0, "the scan takes slots four or eight at a time");
 #if defined(__arm__) && !defined(__thumb__)
     // In ARM code a conditional load and compare make a slot five instructions, against
     // the compiler's six: "cmp r0, #1" sets carry for any record (address 1 and up), and
@@ -226,12 +226,16 @@ int ScanShown(Sprite *const *table, int *shown)
         if (sprite != nullptr && sprite->visible == 1 && sprite->image != nullptr)
             shown[count++] = i;
     };
-    // Four slots a turn: the loop's own count and branch are a third of a hidden slot's cost.
-    for (int i = MAX_SPRITES - 1; i > 0; i -= 4) {
+    // Eight slots a turn: the loop's own count and branch are a third of a hidden slot's cost.
+    for (int i = MAX_SPRITES - 1; i > 0; i -= 8) {
         consider(i);
         consider(i - 1);
         consider(i - 2);
         consider(i - 3);
+        consider(i - 4);
+        consider(i - 5);
+        consider(i - 6);
+        consider(i - 7);
     }
     return count;
 #endif
