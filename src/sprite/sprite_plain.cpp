@@ -7,6 +7,8 @@
 #include <cstring>
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
 #endif
 
 namespace {
@@ -172,44 +174,73 @@ void CopyShortRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from, std::pt
 }
 #endif
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__aarch64__)
 #define PLAIN_WIDE_MOVES 1
-// Rows of 33 to 256 bytes as two, four or eight 32-byte AVX moves in a straight line,
-// where the CPU has them: the C library's copy spends about as much again on its call and
-// its size tests, and the inline 16-byte moves take twice as many. Each row's loads all
-// come before its stores, as the library's own do.
+// Rows of 33 to 256 bytes as two, four or eight 32-byte moves in a straight line (AVX's
+// registers where the CPU has them; on AArch64 pairs of NEON registers): the C library's
+// copy spends about as much again on its call and its size tests, and the inline 16-byte
+// moves take twice as many. Each row's loads all come before its stores, as the library's
+// own do.
 constexpr std::size_t WIDE_ROW_MIN_BYTES = 33;
 constexpr std::size_t WIDE_ROW_BYTES = 256;
 
-inline __attribute__((target("avx"), always_inline)) __m256i Load32(const Uint8 *from)
+#if defined(__x86_64__)
+#define WIDE_CODE __attribute__((target("avx")))
+using Wide = __m256i;
+
+inline WIDE_CODE __attribute__((always_inline)) Wide Load32(const Uint8 *from)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
 }
 
-inline __attribute__((target("avx"), always_inline)) void Store32(Uint8 *to, __m256i value)
+inline WIDE_CODE __attribute__((always_inline)) void Store32(Uint8 *to, Wide value)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), value);
 }
 
+// Whether this CPU (and its system) runs AVX code, asked once when the library loads.
+const bool hasWideMoves = (__builtin_cpu_init(), __builtin_cpu_supports("avx") != 0);
+#else
+#define WIDE_CODE
+// Two 16-byte registers, loaded and stored as a pair.
+struct Wide {
+    uint8x16_t low;
+    uint8x16_t high;
+};
+
+inline __attribute__((always_inline)) Wide Load32(const Uint8 *from)
+{
+    return {vld1q_u8(from), vld1q_u8(from + 16)};
+}
+
+inline __attribute__((always_inline)) void Store32(Uint8 *to, const Wide &value)
+{
+    vst1q_u8(to, value.low);
+    vst1q_u8(to + 16, value.high);
+}
+
+constexpr bool hasWideMoves = true;
+#endif
+
 // MOVES / 2 moves from the row's start and as many ending at its end, overlapping where
 // the row is shorter than they are: for rows of 16 * MOVES + 1 to 32 * MOVES bytes.
 template <int MOVES>
-__attribute__((target("avx"))) void CopyWideRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from,
-                                                 std::ptrdiff_t fromPitch, std::size_t bytes, int rows)
+WIDE_CODE void CopyWideRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from, std::ptrdiff_t fromPitch,
+                            std::size_t bytes, int rows)
 {
     static_assert(MOVES == 2 || MOVES == 4 || MOVES == 8, "two, four or eight moves a row");
     const std::size_t tail = bytes - 16 * MOVES;
     for (; rows > 0; rows--) {
-        const __m256i a = Load32(from);
-        const __m256i b = Load32(from + tail);
+        const Wide a = Load32(from);
+        const Wide b = Load32(from + tail);
         if (MOVES >= 4) {
-            const __m256i c = Load32(from + 32);
-            const __m256i d = Load32(from + tail + 32);
+            const Wide c = Load32(from + 32);
+            const Wide d = Load32(from + tail + 32);
             if (MOVES == 8) {
-                const __m256i e = Load32(from + 64);
-                const __m256i f = Load32(from + 96);
-                const __m256i g = Load32(from + tail + 64);
-                const __m256i h = Load32(from + tail + 96);
+                const Wide e = Load32(from + 64);
+                const Wide f = Load32(from + 96);
+                const Wide g = Load32(from + tail + 64);
+                const Wide h = Load32(from + tail + 96);
                 Store32(to + 64, e);
                 Store32(to + 96, f);
                 Store32(to + tail + 64, g);
@@ -225,8 +256,6 @@ __attribute__((target("avx"))) void CopyWideRows(Uint8 *to, std::ptrdiff_t toPit
     }
 }
 
-// Whether this CPU (and its system) runs AVX code, asked once when the library loads.
-const bool hasWideMoves = (__builtin_cpu_init(), __builtin_cpu_supports("avx") != 0);
 bool wideMoves = hasWideMoves;
 #endif
 

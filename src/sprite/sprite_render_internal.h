@@ -115,16 +115,16 @@ struct PlainShifted {
 void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &blit, const ScreenBox &part,
                     const PlainShifted *shifted = nullptr);
 // Rows of at most this many bytes the plain copy moves itself; longer ones go through the
-// C library's copy. (On x86, where the CPU has AVX, rows of 33 to 256 bytes go as its
-// 32-byte moves instead.)
+// C library's copy. (On x86 where the CPU has AVX, and on AArch64, rows of 33 to 256 bytes
+// go as 32-byte moves instead.)
 #if defined(SPRITEFW_UNALIGNED_WORDS) || defined(__arm__)
 constexpr std::size_t PLAIN_SHORT_ROW_BYTES = 64;
 #else
 constexpr std::size_t PLAIN_SHORT_ROW_BYTES = 0;
 #endif
-// Lets the copy move rows of 33 to 256 bytes in 32-byte AVX moves where the CPU has them
-// (the default), or not, so that tests can hold both ways to the same pixels; true if this
-// CPU has them.
+// Lets the copy move rows of 33 to 256 bytes in 32-byte moves where the CPU has them (AVX
+// on x86, NEON on AArch64; the default), or not, so that tests can hold both ways to the
+// same pixels; true if this CPU has them.
 bool Plain_AllowWideMoves(bool allowed);
 // Draws the sprite as Sprite_DrawPlain does, but only inside the given parts of the screen.
 void Plain_DrawParts(SDL_Surface *screen, Sprite *sprite, const ScreenBox *parts, int count);
