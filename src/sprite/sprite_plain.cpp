@@ -259,6 +259,46 @@ WIDE_CODE void CopyWideRows(Uint8 *to, std::ptrdiff_t toPitch, const Uint8 *from
 bool wideMoves = hasWideMoves;
 #endif
 
+#if defined(__arm__)
+#define PLAIN_WORD_BLOCKS 1
+// Rows from this many bytes on go so wherever they are aligned (measured: 24 against the
+// halfword moves of ARMv5, 32 against the word moves of ARMv7).
+#if defined(SPRITEFW_UNALIGNED_WORDS)
+constexpr std::size_t WORD_ROW_MIN_BYTES = 32;
+#else
+constexpr std::size_t WORD_ROW_MIN_BYTES = 24;
+#endif
+// One row whose source and destination lie the same way to a word, moved by loads and
+// stores of eight registers (32 bytes a pair, two pairs a turn) after a halfword that aligns
+// them: glibc's copy spends about as much again on its call and its size and alignment
+// tests. The registers leave out r7 and r11, the frame pointers of Thumb-2 code (Debian's
+// armhf) and of ARM code, so the moves build in either state.
+inline void CopyWordRow(Uint8 *to, const Uint8 *from, std::size_t bytes)
+{
+    __asm__ volatile("tst %[to], #2\n\tbeq 1f\n\t"
+                     "ldrh r2, [%[from]], #2\n\tstrh r2, [%[to]], #2\n\tsub %[bytes], %[bytes], #2\n"
+                     "1:\tsubs %[bytes], %[bytes], #64\n\tblo 3f\n"
+                     "2:\tldmia %[from]!, {r2-r6, r8-r10}\n\tstmia %[to]!, {r2-r6, r8-r10}\n\t"
+                     "ldmia %[from]!, {r2-r6, r8-r10}\n\tstmia %[to]!, {r2-r6, r8-r10}\n\t"
+                     "subs %[bytes], %[bytes], #64\n\tbhs 2b\n"
+                     // Fewer than 64 bytes are left, and the count's low bits still tell which.
+                     "3:\ttst %[bytes], #32\n\tbeq 8f\n\t"
+                     "ldmia %[from]!, {r2-r6, r8-r10}\n\tstmia %[to]!, {r2-r6, r8-r10}\n"
+                     "8:\ttst %[bytes], #16\n\tbeq 4f\n\t"
+                     "ldmia %[from]!, {r2-r5}\n\tstmia %[to]!, {r2-r5}\n"
+                     "4:\ttst %[bytes], #8\n\tbeq 5f\n\t"
+                     "ldmia %[from]!, {r2-r3}\n\tstmia %[to]!, {r2-r3}\n"
+                     "5:\ttst %[bytes], #4\n\tbeq 6f\n\t"
+                     "ldr r2, [%[from]], #4\n\tstr r2, [%[to]], #4\n"
+                     "6:\ttst %[bytes], #2\n\tbeq 7f\n\t"
+                     "ldrh r2, [%[from]]\n\tstrh r2, [%[to]]\n"
+                     "7:"
+                     : [to] "+r"(to), [from] "+r"(from), [bytes] "+r"(bytes)
+                     :
+                     : "r2", "r3", "r4", "r5", "r6", "r8", "r9", "r10", "cc", "memory");
+}
+#endif
+
 // Addresses that lie apart by other than a multiple of 4 bytes.
 inline bool WordsApart(const void *a, const void *b)
 {
@@ -294,6 +334,16 @@ void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &
         return;
     }
 #endif
+#if defined(PLAIN_WORD_BLOCKS)
+    if (bytes >= WORD_ROW_MIN_BYTES && !WordsApart(from, to) && (fromPitch & 3) == 0 && (toPitch & 3) == 0) {
+        for (int rows = part.y2 - part.y1; rows > 0; rows--) {
+            CopyWordRow(to, from, bytes);
+            from += fromPitch;
+            to += toPitch;
+        }
+        return;
+    }
+#endif
 #if defined(PLAIN_SHORT_ROWS)
     if (bytes <= SHORT_ROW_BYTES) {
         CopyShortRows(to, toPitch, from, fromPitch, bytes, part.y2 - part.y1);
@@ -307,7 +357,12 @@ void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &
             from = moved;
     }
     for (int rows = part.y2 - part.y1; rows > 0; rows--) {
-        copy(to, from, bytes);
+#if defined(PLAIN_WORD_BLOCKS)
+        if (!WordsApart(from, to))
+            CopyWordRow(to, from, bytes);
+        else
+#endif
+            copy(to, from, bytes);
         from += fromPitch;
         to += toPitch;
     }

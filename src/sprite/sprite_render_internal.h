@@ -116,7 +116,8 @@ void Plain_CopyPart(SDL_Surface *screen, const Sprite *sprite, const PlainBlit &
                     const PlainShifted *shifted = nullptr);
 // Rows of at most this many bytes the plain copy moves itself; longer ones go through the
 // C library's copy. (On x86 where the CPU has AVX, and on AArch64, rows of 33 to 256 bytes
-// go as 32-byte moves instead.)
+// go as 32-byte moves instead; on 32-bit ARM aligned rows from 24 or 32 bytes on as blocks
+// of words.)
 #if defined(SPRITEFW_UNALIGNED_WORDS) || defined(__arm__)
 constexpr std::size_t PLAIN_SHORT_ROW_BYTES = 64;
 #else
@@ -169,8 +170,8 @@ void SpriteVisibility_Destroy(SpriteVisibility *visibility);
 
 // When the pass copies a picture shifted by one pixel for the rows that odd screen columns
 // take from even picture columns (or the other way): never; where the rows to copy outweigh
-// the copy, the default on CPUs that cannot read a word at a halfword address; or whenever
-// any row would be read off the screen's alignment (so that tests reach the copies).
+// the copy, the default on 32-bit ARM, whose copy moves aligned rows by blocks of words; or
+// whenever any row would be read off the screen's alignment (so that tests reach the copies).
 enum ShiftedCopies { SHIFTED_NEVER, SHIFTED_WHERE_CHEAPER, SHIFTED_ALWAYS };
 // Sets when, for every pass from now on; returns the previous setting.
 ShiftedCopies SpriteVisibility_SetShiftedCopies(ShiftedCopies when);

@@ -42,10 +42,10 @@ struct ShiftedPicture {
     std::size_t capacity;
 };
 
-#if defined(SPRITEFW_UNALIGNED_WORDS)
-ShiftedCopies shiftedCopies = SHIFTED_NEVER;
-#else
+#if defined(__arm__)
 ShiftedCopies shiftedCopies = SHIFTED_WHERE_CHEAPER;
+#else
+ShiftedCopies shiftedCopies = SHIFTED_NEVER;
 #endif
 
 struct SlotView {
@@ -275,10 +275,10 @@ void NoteMisaligned(SpriteVisibility *v, const SDL_Surface *screen, const SDL_Su
     }
 }
 
-// Copies, shifted, the pictures noted in this pass whose rows to copy outweigh them: a CPU
-// without unaligned word loads copies such rows byte-shifted, about three times as dear as
-// aligned ones, and one copy of the picture serves every sprite of it. Made from the
-// picture as it is now, before anything of the frame is drawn.
+// Copies, shifted, the pictures noted in this pass whose rows to copy outweigh them: on
+// 32-bit ARM aligned rows go by blocks of words, and the others through the C library's copy,
+// byte-shifted on ARMv5 (about three times as dear); one copy of the picture serves every
+// sprite of it. Made from the picture as it is now, before anything of the frame is drawn.
 void MakeShiftedCopies(const SDL_Surface *screen, SpriteVisibility *v)
 {
     v->shiftedMade = 0;
