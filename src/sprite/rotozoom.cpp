@@ -563,6 +563,38 @@ template <std::size_t N> inline void StoreZeros(Uint8 *to)
 }
 #endif
 
+#if defined(__arm__)
+// Zeroes a run of halfwords: one to align it to a word, then stores of eight zeroed
+// registers (32 bytes each) and the tail by halves. glibc's fill stores two words an
+// instruction and costs as much again in its call and tests for a margin's few hundred
+// bytes. The registers leave out r7 and r11, the frame pointers of Thumb-2 and ARM code.
+inline void ZeroRun(Uint16 *out, std::size_t bytes)
+{
+    if (bytes == 0)
+        return;
+    __asm__ volatile("mov r2, #0\n\ttst %[out], #2\n\tbeq 1f\n\t"
+                     "strh r2, [%[out]], #2\n\tsub %[bytes], %[bytes], #2\n"
+                     "1:\tmov r3, #0\n\tmov r4, #0\n\tmov r5, #0\n\t"
+                     "subs %[bytes], %[bytes], #32\n\tblo 3f\n\t"
+                     "mov r6, #0\n\tmov r8, #0\n\tmov r9, #0\n\tmov r10, #0\n"
+                     "2:\tstmia %[out]!, {r2-r6, r8-r10}\n\tsubs %[bytes], %[bytes], #32\n\tbhs 2b\n"
+                     // Fewer than 32 bytes are left, and the count's low bits still tell which.
+                     "3:\ttst %[bytes], #16\n\tbeq 4f\n\tstmia %[out]!, {r2-r5}\n"
+                     "4:\ttst %[bytes], #8\n\tbeq 5f\n\tstmia %[out]!, {r2-r3}\n"
+                     "5:\ttst %[bytes], #4\n\tbeq 6f\n\tstr r2, [%[out]], #4\n"
+                     "6:\ttst %[bytes], #2\n\tbeq 7f\n\tstrh r2, [%[out]]\n"
+                     "7:"
+                     : [out] "+r"(out), [bytes] "+r"(bytes)
+                     :
+                     : "r2", "r3", "r4", "r5", "r6", "r8", "r9", "r10", "cc", "memory");
+}
+#else
+inline void ZeroRun(Uint16 *out, std::size_t bytes)
+{
+    std::memset(out, 0, bytes);
+}
+#endif
+
 // `pixels` black pixels: a row of a window that no column of it samples, or a row's
 // columns around its run. Most are short, and the C library's fill of a few bytes is mostly
 // its call: up to 16 pixels go as two overlapping stores where the CPU writes unaligned
@@ -571,7 +603,7 @@ inline void ClearPixels(Uint16 *out, std::int32_t pixels)
 {
     // Long runs first: with one test they cost what the call alone did.
     if (pixels > 16) {
-        std::memset(out, 0, static_cast<std::size_t>(pixels) * sizeof(Uint16));
+        ZeroRun(out, static_cast<std::size_t>(pixels) * sizeof(Uint16));
         return;
     }
 #if defined(SPRITEFW_UNALIGNED_WORDS)
@@ -661,7 +693,7 @@ __attribute__((always_inline)) inline void FillBoxRows(BoxFill *fill, Axis *axis
         AxisRun_Clip(axisU, &first, &last);
         AxisRun_Clip(axisV, &first, &last);
         if (first >= last) {
-            std::memset(out, 0, static_cast<std::size_t>(i2 - i1) * sizeof(Uint16));
+            ZeroRun(out, static_cast<std::size_t>(i2 - i1) * sizeof(Uint16));
             lastRow = nullptr;
         } else {
             const std::int32_t begin = static_cast<std::int32_t>(first);
