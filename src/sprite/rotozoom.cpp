@@ -15,6 +15,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
 #endif
 
 namespace {
@@ -503,6 +505,53 @@ std::int32_t SampleGroupsByCarries(const Uint16 *image, std::int32_t stride, Uin
 }
 #endif
 
+#if defined(__aarch64__)
+// Samples `groups` runs of eight pixels from image position (u, v) on, every one inside the
+// image: the eight image indexes are worked out four to a vector (a shift of each coordinate
+// and one multiply-add), each sample is read into its lane of the group and the eight go out
+// in one store. About four and a half instructions a sample against the seven of the scalar
+// loop.
+void SampleGroups(const Uint16 *image, std::int32_t stride, Uint16 *out, std::int32_t groups, std::int32_t u,
+                  std::int32_t v, std::int32_t dUc, std::int32_t dVc)
+{
+    // Wrapping unsigned arithmetic: lanes past the run may overflow, the used ones never do.
+    const std::uint32_t su = static_cast<std::uint32_t>(u);
+    const std::uint32_t sv = static_cast<std::uint32_t>(v);
+    const std::uint32_t du = static_cast<std::uint32_t>(dUc);
+    const std::uint32_t dv = static_cast<std::uint32_t>(dVc);
+    const std::uint32_t firstU[4] = {su, su + du, su + 2 * du, su + 3 * du};
+    const std::uint32_t firstV[4] = {sv, sv + dv, sv + 2 * dv, sv + 3 * dv};
+    uint32x4_t laneU0 = vld1q_u32(firstU);
+    uint32x4_t laneV0 = vld1q_u32(firstV);
+    uint32x4_t laneU1 = vaddq_u32(laneU0, vdupq_n_u32(4 * du));
+    uint32x4_t laneV1 = vaddq_u32(laneV0, vdupq_n_u32(4 * dv));
+    const uint32x4_t eightU = vdupq_n_u32(8 * du);
+    const uint32x4_t eightV = vdupq_n_u32(8 * dv);
+    const uint32x4_t strides = vdupq_n_u32(static_cast<std::uint32_t>(stride));
+    uint16x8_t samples = vdupq_n_u16(0);
+    for (std::int32_t g = 0; g < groups; g++) {
+        const uint32x4_t first =
+            vmlaq_u32(vshrq_n_u32(laneU0, FIXED_SHIFT), vshrq_n_u32(laneV0, FIXED_SHIFT), strides);
+        const uint32x4_t second =
+            vmlaq_u32(vshrq_n_u32(laneU1, FIXED_SHIFT), vshrq_n_u32(laneV1, FIXED_SHIFT), strides);
+        samples = vsetq_lane_u16(image[vgetq_lane_u32(first, 0)], samples, 0);
+        samples = vsetq_lane_u16(image[vgetq_lane_u32(first, 1)], samples, 1);
+        samples = vsetq_lane_u16(image[vgetq_lane_u32(first, 2)], samples, 2);
+        samples = vsetq_lane_u16(image[vgetq_lane_u32(first, 3)], samples, 3);
+        samples = vsetq_lane_u16(image[vgetq_lane_u32(second, 0)], samples, 4);
+        samples = vsetq_lane_u16(image[vgetq_lane_u32(second, 1)], samples, 5);
+        samples = vsetq_lane_u16(image[vgetq_lane_u32(second, 2)], samples, 6);
+        samples = vsetq_lane_u16(image[vgetq_lane_u32(second, 3)], samples, 7);
+        vst1q_u16(out, samples);
+        out += 8;
+        laneU0 = vaddq_u32(laneU0, eightU);
+        laneV0 = vaddq_u32(laneV0, eightV);
+        laneU1 = vaddq_u32(laneU1, eightU);
+        laneV1 = vaddq_u32(laneV1, eightV);
+    }
+}
+#endif
+
 // Samples `count` box columns of one row starting at image position (u, v) into out;
 // every one of them lies inside the image.
 inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std::int32_t u, std::int32_t v)
@@ -528,6 +577,15 @@ inline void SampleRun(const BoxFill *fill, Uint16 *out, std::int32_t count, std:
         v += groups * 8 * dVc;
     }
 #elif !defined(__thumb2__)
+#if defined(__aarch64__)
+    const std::int32_t groups = count / 8;
+    if (fill->packedAddressing && groups > 0) {
+        SampleGroups(image, stride, out, groups, u, v, dUc, dVc);
+        i = groups * 8;
+        u += groups * 8 * dUc;
+        v += groups * 8 * dVc;
+    }
+#endif
 #if defined(__arm__) && !defined(__thumb__)
     if (dUc > -FIXED_ONE && dUc < FIXED_ONE && dVc > -FIXED_ONE && dVc < FIXED_ONE && count >= 4) {
         i = SampleGroupsByCarries(image, stride, out, count / 4, u, v, dUc, dVc);
