@@ -263,6 +263,8 @@ SCALE = 3
 SCALE_SCREEN = '1280x1024x24'  # room for the whole 960 x 720 window, which must be on screen to read
 
 
+# A screenshot of the live window may catch it while a frame is put on it, its blocks then of
+# two frames: such a picture is taken again, and the wait fails only if none comes clean.
 def shrink(rows, n, width, height):
     """The frame under an n x nearest-neighbour enlargement, and the blocks that are not one colour."""
     small = []
@@ -279,6 +281,11 @@ def shrink(rows, n, width, height):
                     break
         small.append(bytes(out))
     return small, mixed
+
+
+def mixed_blocks(what, mixed, factor):
+    """What a failed wait says of the last screenshot's blocks that were not one colour."""
+    return '; %s: %d of the %d x %d blocks are not one colour' % (what, mixed, factor, factor) if mixed else ''
 
 
 def scale_messages(s):
@@ -306,12 +313,16 @@ def scenario_scale(s, data_dir, value):
         lines = screen.font.read_lines(small)
         if si.lines_problem(lines) is not None:
             return None
-        return small, mixed, lines
+        if mixed:
+            torn[0] = mixed
+            return None
+        return small, lines
+    torn = [0]
     try:
-        small, mixed, lines = wait_for('a %dx%d window showing the four debug lines' % (width, height), probe, 10)
+        small, lines = wait_for('a %dx%d window showing the four debug lines' % (width, height), probe, 10)
     except Failure:
-        raise Failure('%s; the window is %dx%d' % (sys.exc_info()[1], *s.window_size()))
-    check(mixed == 0, 'SPRITEFW_SCALE=%s: %d of the %d x %d blocks are not one colour' % (value, mixed, scale, scale))
+        raise Failure('%s; the window is %dx%d%s' % (sys.exc_info()[1], *s.window_size(),
+                                                     mixed_blocks('SPRITEFW_SCALE=%s' % value, torn[0], scale)))
     check(screen.shown(small, lines, 'scale-%s' % value) == 1,
           'SPRITEFW_SCALE=%s: the shrunk screen does not show the first frame' % value)
     messages = scale_messages(s)
@@ -359,18 +370,22 @@ def scenario_screen(s, data_dir, size, value, factor):
         lines = screen.font.read_lines(small)
         if si.lines_problem(lines) is not None:
             return None
+        if mixed:
+            torn[0] = mixed
+            return None
         lit = 0
         for y, row in enumerate(rows):
             if top <= y < top + si.SCREEN_H * factor:
                 lit += sum(1 for v in row[:3 * left] + row[3 * (left + si.SCREEN_W * factor):] if v)
             else:
                 lit += sum(1 for v in row if v)
-        return small, mixed, lines, lit
+        return small, lines, lit
+    torn = [0]
     try:
-        small, mixed, lines, lit = wait_for('a %dx%d window showing the four debug lines' % (win_w, win_h), probe, 10)
+        small, lines, lit = wait_for('a %dx%d window showing the four debug lines' % (win_w, win_h), probe, 10)
     except Failure:
-        raise Failure('%s; the window is %dx%d' % (sys.exc_info()[1], *s.window_size()))
-    check(mixed == 0, '%s: %d of the %d x %d blocks are not one colour' % (size, mixed, factor, factor))
+        raise Failure('%s; the window is %dx%d%s' % (sys.exc_info()[1], *s.window_size(),
+                                                     mixed_blocks(size, torn[0], factor)))
     check(lit == 0, '%s: %d colour values around the picture are not black' % (size, lit))
     check(screen.shown(small, lines, 'screen-%s' % size) == 1,
           '%s: the shrunk picture does not show the first frame' % size)
